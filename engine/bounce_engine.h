@@ -1,0 +1,20 @@
+// The oscillator engine in one include: the record, creation and release, the sample loop and
+// both voice steps. Host-free; a binding supplies the header type, the allocator, the sample rate
+// and the connection flags.
+#pragma once
+
+#include "bounce_record.h"
+#include "instance.h"
+#include "ptr_step.h"
+#include "sample_loop.h"
+#include "shaper_step.h"
+
+// Renders one block with the voice step of the instance's mode, chosen once for the block.
+template <class H>
+void bounce_perform_block(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes) {
+    if (x->mode == 0) {
+        bounce_perform64<bounce_shaper_voicecalc<H>>(x, ins, outs, sampleframes);
+    } else {
+        bounce_perform64<bounce_ptr_voicecalc<H>>(x, ins, outs, sampleframes);
+    }
+}

@@ -1,0 +1,51 @@
+// The instance record of the oscillator: every piece of state of one instance.
+//
+// The record opens with the host's signal header, whose type the host binding supplies as the
+// template argument; the engine never looks inside it. Host-free code uses the empty header.
+// Per-voice state lives in parallel arrays indexed by voice (0 = the lowest ball), allocated at
+// creation with sizes fixed by the voice count.
+#pragma once
+
+#include "bounce_types.h"
+
+constexpr int kMaxVoices = 10;
+constexpr int kTableSize = 2048;
+
+// The header of a record that no host owns.
+struct no_host_header {};
+
+template <class Header = no_host_header> struct t_bounce {
+    Header obj;
+    // Fields that the message threads share with the audio thread are 8-byte aligned so that
+    // every access is a whole atomic one, on 32-bit builds too (see relaxed.h).
+    alignas(8) t_double srate; // sample rate in Hz
+    alignas(8) t_double slx4;  // 4 / srate
+    alignas(8) t_double fmax;  // frequency ceiling per unit of range width, Hz
+    alignas(8) t_double bound_lo; // stored outer bounds, used while inlets 0 and 1 carry no signal
+    alignas(8) t_double bound_hi;
+    t_double **hz;       // per voice: where this frame's frequency is read
+    t_double *hzFloat;   // per voice: stored frequency, Hz
+    t_double **symm;     // per voice with a symmetry signal: where this frame's symmetry is read
+    t_double *grad;      // per voice: stored gradient (1 / symmetry)
+    t_double *gradb;     // per voice: companions of grad, kept for the symmetry handler
+    t_double *aOverb;
+    t_double *bOvera;
+    t_double *ball_loc;  // per voice: ball position
+    t_int *direction;    // per voice: +1 rising, -1 falling
+    t_double **fm;       // fm[i][v]: depth by which ball i modulates the frequency of voice v
+    t_double *shape;     // per voice: waveshaping amount
+    t_double **out;      // per voice: where this frame's output sample goes
+    t_double *sin;       // quarter-period sine table, kTableSize entries
+    t_double *sinh;      // hyperbolic sine over the same arguments
+    t_bool *dcblock_on;  // per voice: DC blocker on
+    t_double *dc_prev_in; // per voice: DC blocker state
+    t_double *dc_prev_out;
+    t_int *hz_conn;      // per voice: a signal feeds the frequency inlet
+    t_int *symm_conn;    // per voice: a signal feeds the symmetry inlet
+    t_int bound_lo_conn; // a signal feeds inlet 0
+    t_int bound_hi_conn; // a signal feeds inlet 1
+    t_int mode;          // 0 shaper, 1 PTR
+    t_int voice_count;   // 1 .. kMaxVoices
+    t_int curr_v;        // the voice the sample loop is stepping
+    t_bool fm_on;        // the modulation matrix is applied
+};

@@ -1,0 +1,167 @@
+// Creation and release of an instance's engine state.
+//
+// Creation comes in phases so that a host binding can do its own steps between them (declare
+// inlets once the voice count is known, create outlets once the voices exist):
+//   bounce_set_presets, then the creation values are stored, bounce_clamp_creation_values,
+//   bounce_alloc_voices, bounce_set_srate.
+// bounce_new runs them all for host-free callers. The record itself is the caller's: it must be
+// zero-filled (as a host's fresh record is) before bounce_set_presets.
+#pragma once
+
+#include "bounce_record.h"
+#include "lookup_tables.h"
+#include "relaxed.h"
+
+#include <cstring>
+#include <optional>
+
+constexpr t_double kDefaultFmax = 7500.0;
+constexpr t_double kDefaultFrequency = 100.0;
+constexpr t_double kDefaultGradient = 2.0;
+// 0.1 in single precision, widened to double.
+constexpr t_double kDefaultShape = 0.10000000149011612;
+constexpr t_double kFirstBall = -0.9956;
+constexpr t_double kBallSpacing = 0.0044;
+
+// The four creation values; an empty one is absent.
+struct bounce_creation_args {
+    std::optional<t_int> voice_count;
+    std::optional<t_double> bound_lo;
+    std::optional<t_double> bound_hi;
+    std::optional<t_int> mode;
+};
+
+template <class H> void bounce_set_presets(t_bounce<H> *x) {
+    x->fmax = kDefaultFmax;
+    x->mode = 0;
+    x->bound_lo = -1.0;
+    x->bound_hi = 1.0;
+    // Without a voice-count value the instance has one voice.
+    x->voice_count = 1;
+}
+
+template <class H> void bounce_clamp_creation_values(t_bounce<H> *x) {
+    if (x->mode < 0) x->mode = 0;
+    if (x->mode > 1) x->mode = 1;
+    if (x->voice_count > kMaxVoices) x->voice_count = kMaxVoices;
+    if (x->voice_count < 1) x->voice_count = 1;
+}
+
+// Fills both tables; shape 0 is the only table set there is.
+template <class H> void setup_lktables(t_bounce<H> *x, t_int shape) {
+    if (shape != 0) return;
+    std::memcpy(x->sin, bounce_sin_values, sizeof bounce_sin_values);
+    std::memcpy(x->sinh, bounce_sinh_values, sizeof bounce_sinh_values);
+}
+
+template <class H> void bounce_set_srate(t_bounce<H> *x, t_double srate) {
+    store_relaxed(x->srate, srate);
+    store_relaxed(x->slx4, 4.0 / srate);
+}
+
+namespace bounce_detail {
+
+template <class T> bool take(T *&field, std::size_t count, const bounce_allocator &a) {
+    field = static_cast<T *>(a.getbytes(a.context, count * sizeof(T)));
+    return field != nullptr;
+}
+
+template <class T> void give_back(T *&field, std::size_t count, const bounce_allocator &a) {
+    if (field) a.freebytes(a.context, field, count * sizeof(T));
+    field = nullptr;
+}
+
+} // namespace bounce_detail
+
+// Frees every array of the instance, in release order. Safe on a partly built instance: absent
+// arrays are skipped, so a failed creation cleans up through the same path.
+template <class H> void bounce_dsp_free(t_bounce<H> *x, const bounce_allocator &a) {
+    using bounce_detail::give_back;
+    const std::size_t n = static_cast<std::size_t>(x->voice_count);
+    give_back(x->hz, n, a);
+    give_back(x->out, n, a);
+    give_back(x->symm, n, a);
+    give_back(x->hzFloat, n, a);
+    give_back(x->grad, n, a);
+    give_back(x->gradb, n, a);
+    give_back(x->aOverb, n, a);
+    give_back(x->bOvera, n, a);
+    give_back(x->ball_loc, n, a);
+    give_back(x->shape, n, a);
+    give_back(x->direction, n, a);
+    give_back(x->hz_conn, n, a);
+    give_back(x->symm_conn, n, a);
+    give_back(x->dcblock_on, n, a);
+    give_back(x->dc_prev_in, n, a);
+    give_back(x->dc_prev_out, n, a);
+    give_back(x->sin, kTableSize, a);
+    give_back(x->sinh, kTableSize, a);
+    if (x->fm) {
+        for (std::size_t v = 0; v < n; ++v) give_back(x->fm[v], n, a);
+    }
+    give_back(x->fm, n, a);
+}
+
+// Allocates the arrays, fills the tables and lays out the voices. On an allocation failure it
+// frees what it took and returns false. The voice count must be clamped already.
+template <class H> bool bounce_alloc_voices(t_bounce<H> *x, const bounce_allocator &a) {
+    using bounce_detail::take;
+    const std::size_t n = static_cast<std::size_t>(x->voice_count);
+    // Start from no arrays, whatever the record held, so that a failure frees only what was
+    // taken here.
+    x->hz = x->symm = x->out = x->fm = nullptr;
+    x->hzFloat = x->grad = x->gradb = x->aOverb = x->bOvera = x->ball_loc = nullptr;
+    x->shape = x->sin = x->sinh = x->dc_prev_in = x->dc_prev_out = nullptr;
+    x->direction = x->hz_conn = x->symm_conn = nullptr;
+    x->dcblock_on = nullptr;
+    bool ok = take(x->hz, n, a) && take(x->symm, n, a) && take(x->out, n, a) &&
+              take(x->hzFloat, n, a) && take(x->grad, n, a) && take(x->gradb, n, a) &&
+              take(x->aOverb, n, a) && take(x->bOvera, n, a) && take(x->ball_loc, n, a) &&
+              take(x->direction, n, a) && take(x->hz_conn, n, a) && take(x->symm_conn, n, a) &&
+              take(x->dcblock_on, n, a) && take(x->dc_prev_in, n, a) &&
+              take(x->dc_prev_out, n, a) && take(x->fm, n, a);
+    // No rows yet: release must not follow the row table's fresh contents.
+    if (ok) std::memset(x->fm, 0, n * sizeof *x->fm);
+    ok = ok && take(x->shape, n, a) && take(x->sin, kTableSize, a) &&
+         take(x->sinh, kTableSize, a);
+    if (!ok) {
+        bounce_dsp_free(x, a);
+        return false;
+    }
+
+    setup_lktables(x, 0);
+    x->ball_loc[0] = kFirstBall;
+    x->direction[0] = 1;
+    for (std::size_t v = 0; v < n; ++v) {
+        if (!take(x->fm[v], n, a)) {
+            bounce_dsp_free(x, a);
+            return false;
+        }
+        x->shape[v] = kDefaultShape;
+        x->grad[v] = kDefaultGradient;
+        x->hzFloat[v] = kDefaultFrequency;
+        if (v >= 1) x->ball_loc[v] = x->ball_loc[v - 1] + kBallSpacing;
+        x->direction[v] = (v % 2 == 0) ? 1 : -1;
+        x->dcblock_on[v] = 0;
+        x->dc_prev_in[v] = 0.0;
+        x->dc_prev_out[v] = 0.0;
+        for (std::size_t i = 0; i < n; ++i) x->fm[v][i] = 0.0;
+    }
+    return true;
+}
+
+// Host-free creation from the four creation values and the current sample rate.
+template <class H>
+bool bounce_new(t_bounce<H> *x, const bounce_creation_args &args, float srate,
+                const bounce_allocator &a) {
+    bounce_set_presets(x);
+    if (args.voice_count) x->voice_count = *args.voice_count;
+    if (args.bound_lo) x->bound_lo = *args.bound_lo;
+    if (args.bound_hi) x->bound_hi = *args.bound_hi;
+    if (args.mode) x->mode = *args.mode;
+    bounce_clamp_creation_values(x);
+    if (!bounce_alloc_voices(x, a)) return false;
+    bounce_set_srate(x, static_cast<t_double>(srate));
+    x->fm_on = 0;
+    return true;
+}

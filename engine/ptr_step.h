@@ -1,0 +1,77 @@
+// The voice step of mode 1: move the ball of voice curr_v by one frame and write the raw triangle,
+// except on the frame whose one-frame window holds a corner, where the window's mean of the ideal
+// path (a polynomial transition region) is written instead. The turn is detected half a frame
+// early. Same input assumptions as the shaper step; t is half a frame in slope units.
+#pragma once
+
+#include "bounce_record.h"
+#include "voice_motion.h"
+
+inline t_double ptr_correctmax(t_double p, t_double a, t_double b, t_double t, t_double pmin,
+                               t_double pmax);
+inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
+                               t_double pmax);
+
+template <class H>
+void bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
+    const t_int v = x->curr_v;
+    t_double ball = x->ball_loc[v];
+    t_int direction = x->direction[v];
+    t_double output;
+
+    if (direction == 1) {
+        const t_double p = (grad + grad) * t + ball;
+        if (p > hi - grad * t) {
+            const t_double b = (-grad) / (grad - 1.0);
+            output = ptr_correctmax(p, grad, b, t, lo, hi);
+            // Still short of hi this lands above it; the clamp then puts the ball on hi.
+            ball = (p - hi) * (b / grad) + hi;
+            direction = -1;
+            redirect_voice_above(x, v);
+        } else {
+            output = p;
+            ball = p;
+        }
+    } else {
+        const t_double b = (-grad) / (grad - 1.0);
+        const t_double p = (b + b) * t + ball;
+        if (lo - b * t > p) {
+            output = ptr_correctmin(p, grad, b, t, lo, hi);
+            ball = (grad / b) * (p - lo) + lo;
+            direction = 1;
+            redirect_voice_below(x, v);
+        } else {
+            output = p;
+            ball = p;
+        }
+    }
+    // The output was taken before the clamp and stays unclamped.
+    clamp_ball(ball, direction, lo, hi);
+
+    x->ball_loc[v] = ball;
+    x->direction[v] = direction;
+    *x->out[v] = output;
+}
+
+// The mean over one frame (s - t .. s + t) of the path that rises at slope a to pmax and falls at
+// slope b after it, s being the time since the unfolded path crossed pmax.
+inline t_double ptr_correctmax(t_double p, t_double a, t_double b, t_double t, t_double,
+                               t_double pmax) {
+    const t_double denom = (a + a) * a * t;
+    const t_double atpmax = a * t - pmax;
+    const t_double a2 = (b - a) / (denom + denom);
+    const t_double a1 = ((a * t) * (a + b) + (a - b) * pmax) / denom;
+    const t_double a0 = (atpmax * ((b - a) * atpmax)) / (denom + denom);
+    return (a2 * p) * p + a1 * p + a0;
+}
+
+// The same at the lower bound: the path falls at slope b to pmin and rises at slope a after it.
+inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
+                               t_double) {
+    const t_double denom = (b + b) * b * t;
+    const t_double btpmin = b * t - pmin;
+    const t_double b2 = (a - b) / (denom + denom);
+    const t_double b1 = ((b * t) * (a + b) + (b - a) * pmin) / denom;
+    const t_double b0 = ((btpmin * btpmin) * (a - b)) / (denom + denom);
+    return (b2 * p) * p + b1 * p + b0;
+}

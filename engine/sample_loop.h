@@ -1,0 +1,169 @@
+// The per-block sample loop: every frame, each voice from the lowest up gets its range from the
+// outer bounds and its neighbours' balls, its frequency (modulated, capped) and its limited
+// gradient, and then the voice step moves its ball and writes its sample; the optional DC
+// blocker filters that sample in place.
+//
+// The voice step is a template parameter, so each mode's loop calls its step directly. Inputs and
+// outputs must not share memory: outputs are written while later voices' inputs are still unread.
+#pragma once
+
+#include "bounce_record.h"
+#include "relaxed.h"
+
+#include <cfloat>
+#include <cmath>
+
+constexpr t_double kMinRangeWidth = 0.0044;
+constexpr t_double kMinFrequency = 0.001; // Hz
+constexpr t_double kMinSymmetry = 0.001;
+constexpr t_double kMaxSymmetry = 0.999;
+constexpr t_double kGradientAtMinSymmetry = 1000.0;
+constexpr t_double kGradientAtMaxSymmetry = 1.001001001001001; // 1 / 0.999 in double
+constexpr t_double kLeastUpperGradient = 2.0;
+constexpr t_double kDcBlockerGain = 0.998;
+
+template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice);
+inline t_double bounce_alimit(t_double a, t_double width, t_double t);
+inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *lastoutput,
+                               t_double gain);
+template <class H> void bounce_repair_motion(t_bounce<H> *x);
+
+template <class H>
+using bounce_voice_step = void (*)(t_bounce<H> *, t_double, t_double, t_double, t_double);
+
+// ins: 2n+2 vectors in inlet order (only connected ones are read); outs: n vectors.
+template <auto voicemode, class H>
+void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes) {
+    const t_int n = x->voice_count;
+    const bool lo_conn = load_relaxed(x->bound_lo_conn) != 0;
+    const bool hi_conn = load_relaxed(x->bound_hi_conn) != 0;
+    const t_double *lo_src = lo_conn ? ins[0] : &x->bound_lo;
+    const t_double *hi_src = hi_conn ? ins[1] : &x->bound_hi;
+    for (t_int v = 0; v < n; ++v) {
+        x->hz[v] = load_relaxed(x->hz_conn[v]) ? ins[v + 2] : &x->hzFloat[v];
+        if (load_relaxed(x->symm_conn[v])) x->symm[v] = ins[n + 2 + v];
+        x->out[v] = outs[v];
+    }
+    bounce_repair_motion(x);
+    const t_double srate = load_relaxed(x->srate);
+
+    for (long frame = 0; frame < sampleframes; ++frame) {
+        t_double outer_hi = load_relaxed(*hi_src);
+        t_double this_lo = load_relaxed(*lo_src);
+        // Raise an inverted or too narrow outer range; a stored bound keeps the raise.
+        if (this_lo > outer_hi - kMinRangeWidth) {
+            outer_hi = static_cast<t_double>(n + 1) * kMinRangeWidth + this_lo;
+            // An infinite raise is kept for this frame only, so it cannot outlive a bad bound.
+            if (!hi_conn && std::isfinite(outer_hi)) store_relaxed(x->bound_hi, outer_hi);
+        }
+
+        for (t_int v = 0; v < n; ++v) {
+            x->curr_v = v;
+            t_double this_hi = outer_hi;
+            // The ball above, from the previous frame, is this voice's ceiling.
+            if (v < n - 1 && x->ball_loc[v + 1] < this_hi) this_hi = x->ball_loc[v + 1];
+            if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
+            const t_double width = this_hi - this_lo;
+
+            t_double f0 = bounce_fmcalc(x, v);
+            const t_double cap = load_relaxed(x->fmax) * width;
+            // The cap is tested first, so a cap below the floor prevails; NaN falls to the floor.
+            if (f0 > cap) {
+                f0 = cap;
+            } else if (!(f0 >= kMinFrequency)) {
+                f0 = kMinFrequency;
+            }
+            const t_double t = f0 / srate;
+
+            t_double a;
+            if (load_relaxed(x->symm_conn[v])) {
+                const t_double symm_l = *x->symm[v];
+                if (symm_l < kMinSymmetry) {
+                    a = kGradientAtMinSymmetry;
+                } else if (symm_l > kMaxSymmetry) {
+                    a = kGradientAtMaxSymmetry;
+                } else {
+                    a = 1 / symm_l;
+                }
+            } else {
+                a = load_relaxed(x->grad[v]);
+            }
+            const t_double grad = bounce_alimit(a, width, t);
+
+            voicemode(x, this_lo, this_hi, grad, t);
+
+            // The floor of the voice above: this ball, or the outer lower bound if higher.
+            const t_double lo_now = load_relaxed(*lo_src);
+            const t_double ball = x->ball_loc[v];
+            const t_double floor_above = ball < lo_now ? lo_now : ball;
+            if (load_relaxed(x->dcblock_on[v])) {
+                *x->out[v] =
+                    bounce_dcblock(*x->out[v], &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
+            }
+            this_lo = floor_above;
+        }
+        x->curr_v = n;
+
+        // Keep the stored frequencies current, so a voice goes on at its last signal value.
+        for (t_int v = 0; v < n; ++v) {
+            if (load_relaxed(x->hz_conn[v])) store_relaxed(x->hzFloat[v], *x->hz[v]);
+        }
+        if (lo_conn) ++lo_src;
+        if (hi_conn) ++hi_src;
+        for (t_int v = 0; v < n; ++v) {
+            if (load_relaxed(x->hz_conn[v])) ++x->hz[v];
+            if (load_relaxed(x->symm_conn[v])) ++x->symm[v];
+            ++x->out[v];
+        }
+    }
+}
+
+// The frequency of voice curr_voice for this frame, modulated by the balls when the matrix is on,
+// before the cap. Balls below curr_voice count with this frame's positions, the others with the
+// previous frame's.
+template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice) {
+    const t_double input = load_relaxed(*x->hz[curr_voice]);
+    if (!load_relaxed(x->fm_on)) return input;
+    t_double sum = 1.0;
+    for (t_int i = 0; i < x->voice_count; ++i) {
+        const t_double depth = load_relaxed(x->fm[i][curr_voice]);
+        // A NaN depth counts as nonzero.
+        if (depth != 0) sum = sum + depth * x->ball_loc[i];
+    }
+    return std::fabs(sum * input);
+}
+
+// The gradient a, limited so that a frame's move stays within half the range of width `width`
+// at t cycles per frame. A NaN gradient falls to the lower limit.
+inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
+    t_double upper = width / (t * 4.0);
+    if (!(upper >= kLeastUpperGradient)) upper = kLeastUpperGradient;
+    const t_double lower = upper / (upper - 1.0);
+    if (a > upper) return upper;
+    if (!(a >= lower)) return lower;
+    return a;
+}
+
+// One step of the DC blocker y = gain * y' + (x - x'). A state that is no longer finite restarts
+// from 0, and a state that has decayed into subnormal numbers is flushed to 0: subnormal
+// arithmetic is very slow on many processors, and their contribution is far below audibility.
+inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *lastoutput,
+                               t_double gain) {
+    const t_double output = gain * *lastoutput + (input - *lastinput);
+    if (std::isfinite(output)) {
+        *lastinput = input;
+        *lastoutput = (std::fabs(output) < DBL_MIN && output != 0.0) ? 0.0 : output;
+    } else {
+        *lastinput = 0.0;
+        *lastoutput = 0.0;
+    }
+    return output;
+}
+
+// Once per block: a ball that a non-finite bound left non-finite restarts at 0, so that the first
+// frame with finite inputs again moves a finite ball (the clamp then puts it into range).
+template <class H> void bounce_repair_motion(t_bounce<H> *x) {
+    for (t_int v = 0; v < x->voice_count; ++v) {
+        if (!std::isfinite(x->ball_loc[v])) x->ball_loc[v] = 0.0;
+    }
+}

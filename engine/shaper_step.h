@@ -1,0 +1,81 @@
+// The voice step of mode 0: move the ball of voice curr_v by one frame, then write the ball's
+// position through a sine (positive amount) or hyperbolic-sine (negative amount) waveshaper.
+// Assumes what the sample loop guarantees for finite inputs: hi - lo >= 0.0044 (give or take
+// rounding), grad > 1, t > 0. Non-finite inputs never reach a table index.
+#pragma once
+
+#include "bounce_record.h"
+#include "relaxed.h"
+#include "voice_motion.h"
+
+#include <cmath>
+
+// Amounts of smaller magnitude pass the ball through unshaped.
+constexpr t_double kMinShapedAmount = 0.1;
+constexpr t_int kLastTableIndex = kTableSize - 1;
+
+template <class H> t_double do_shaping(t_bounce<H> *x, t_double lo, t_double hi);
+
+template <class H>
+void bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
+    const t_int v = x->curr_v;
+    t_double ball = x->ball_loc[v];
+    t_int direction = x->direction[v];
+
+    if (direction == 1) {
+        ball = (grad + grad) * t + ball;
+        // A move that ends exactly on the bound counts as a turn.
+        if (ball >= hi) {
+            const t_double b_over_a = -1.0 / (grad - 1.0);
+            // The overshoot is run back down at the falling slope.
+            ball = (ball - hi) * b_over_a + hi;
+            direction = -1;
+            redirect_voice_above(x, v);
+        }
+    } else {
+        const t_double b = (-grad) / (grad - 1.0);
+        ball = (b + b) * t + ball;
+        if (lo >= ball) {
+            ball = (ball - lo) * (grad / b) + lo;
+            direction = 1;
+            redirect_voice_below(x, v);
+        }
+    }
+    clamp_ball(ball, direction, lo, hi);
+
+    x->ball_loc[v] = ball;
+    x->direction[v] = direction;
+    *x->out[v] = do_shaping(x, lo, hi);
+}
+
+// The output sample of voice curr_v from its (already moved) ball: odd about the range's midpoint,
+// leaving the midpoint and the bounds in place.
+template <class H> t_double do_shaping(t_bounce<H> *x, t_double lo, t_double hi) {
+    const t_int v = x->curr_v;
+    const t_double pos = x->ball_loc[v];
+    const t_double shape = load_relaxed(x->shape[v]);
+    // A NaN amount fails both tests and is not shaped.
+    if (!(shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) return pos;
+
+    const t_double midpoint = (hi - lo) * 0.5 + lo;
+    const t_double halfwidth = midpoint - lo;
+    const t_double shapesign = shape > 0 ? 1.0 : -1.0;
+    const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+
+    t_double ph = ((pos - midpoint) * static_cast<t_double>(maxph)) / halfwidth;
+    const t_double sign = ph < 0 ? -1.0 : (ph > 0 ? 1.0 : 0.0);
+    ph = ph * sign;
+    // A phase that is not a number (a degenerate range, a non-finite bound) is no index.
+    if (!std::isfinite(ph)) return pos;
+    // Far-off bounds with a narrow range can round the phase well past the table's end.
+    if (ph > kLastTableIndex) ph = kLastTableIndex;
+
+    const t_int intph = static_cast<t_int>(ph);
+    const t_double fracph = ph - static_cast<t_double>(intph);
+    // At the last entry the upper neighbour's weight is zero or a rounding residue: reuse it.
+    const t_int next = intph < kLastTableIndex ? intph + 1 : kLastTableIndex;
+    const t_double *table = shapesign < 0 ? x->sinh : x->sin;
+    const t_double shaped =
+        (fracph * table[next] + (1.0 - fracph) * table[intph]) * sign / table[maxph];
+    return midpoint + halfwidth * shaped;
+}

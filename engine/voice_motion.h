@@ -1,0 +1,29 @@
+// The parts of a ball's motion that both voice steps share: redirecting a neighbour at a turn and
+// the final clamp into the voice's range.
+#pragma once
+
+#include "bounce_record.h"
+
+// A turn at the upper bound sends the voice above upwards. The limit is voice_count - 2, so the
+// second-highest voice never redirects the top voice.
+template <class H> inline void redirect_voice_above(t_bounce<H> *x, t_int v) {
+    if (v < x->voice_count - 2) x->direction[v + 1] = 1;
+}
+
+// A turn at the lower bound sends the voice below downwards.
+template <class H> inline void redirect_voice_below(t_bounce<H> *x, t_int v) {
+    if (v > 0) x->direction[v - 1] = -1;
+}
+
+// Puts a ball that is beyond a bound on that bound, heading back into the range; a ball exactly
+// on a bound stays. A NaN ball fails the lower test and lands on the lower bound, so a bad value
+// never lingers in the motion state.
+inline void clamp_ball(t_double &ball, t_int &direction, t_double lo, t_double hi) {
+    if (ball > hi) {
+        ball = hi;
+        direction = -1;
+    } else if (!(ball >= lo)) {
+        ball = lo;
+        direction = 1;
+    }
+}

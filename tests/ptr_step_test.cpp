@@ -1,0 +1,60 @@
+// The PTR voice step: raw triangle, the early turn, the transition polynomial, neighbour rules
+// and the clamp that never touches the output.
+#include "step_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr auto ptr = bounce_ptr_voicecalc<no_host_header>;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(PtrStep, MotionTurnsAndOutputs) {
+    const step_case cases[] = {
+        {"just short of the turn threshold", 0.25, 1, -1, 1, 2, 0.125, 0.75, 1, 0.75},
+        {"corner at the window's start", 0.75, 1, -1, 1, 2, 0.125, 0.75, -1, 0.75},
+        {"falling, just short of the threshold", -0.25, -1, -1, 1, 2, 0.125, -0.75, -1, -0.75},
+        {"turn at hi", 0.97, 1, -1, 1, 2, 0.01, 0.99, -1, 0.9875000000000007},
+        {"turn at lo", -0.97, -1, -1, 1, 2, 0.01, -0.99, 1, -0.9875000000000007},
+        {"early turn, ball clamped onto hi", 0.95, 1, -1, 1, 2, 0.01, 1.0, -1, 0.9875000000000007},
+        {"steep rise turns", 0.97, 1, -1, 1, 4, 0.005, 0.9966666666666667, -1, 0.995000000000001},
+        {"ceiling came down: output unclamped", 0.9, -1, -1, 0.5, 2, 0.01, 0.5, -1, 0.86},
+        {"below lo: output unclamped", -2.0, 1, -1, 1, 2, 0.01, -1.0, 1, -1.96},
+    };
+    run_step_cases<ptr>(cases, std::size(cases));
+}
+
+TEST(PtrStep, NeighbourRules) {
+    const neighbour_case cases[] = {
+        {"voice 0 turns up: voice 1 sent up", 3, 0, 0.97, 1, -1, 0.99, 0, 1, 0.9699999999999989},
+        {"second-highest never redirects the top", 3, 1, 0.97, 1, -1, 1, 1, -1, nan},
+        {"voice 1 turns down: voice 0 sent down", 3, 1, -0.97, -1, -0.99, 1, -1, -1,
+         -0.9699999999999989},
+    };
+    run_neighbour_cases<ptr>(cases, std::size(cases));
+}
+
+TEST(PtrStep, ShapingAmountHasNoEffect) {
+    for (double amount : {1.0, -1.0, 0.5}) {
+        engine_instance e;
+        const step_result r = run_step<ptr>(e, 0, 0.4, 1, -1, 1, 2, 0.01, amount);
+        EXPECT_EQ(r.output, (2.0 + 2.0) * 0.01 + 0.4) << amount;
+    }
+}
+
+// The polynomial is the one-frame mean of the ideal corner: at the window's ends it meets the
+// straight path, and in between it equals the closed form.
+TEST(PtrStep, CorrectionIsTheWindowMeanOfTheCorner) {
+    const double a = 3.0, b = -1.5, t = 0.01, pmax = 1.0, pmin = -1.0;
+    for (double s : {-0.01, -0.004, 0.0, 0.003, 0.01}) {
+        const double p = pmax + a * s;
+        const double mean = pmax + (b * (s + t) * (s + t) - a * (s - t) * (s - t)) / (4 * t);
+        EXPECT_NEAR(ptr_correctmax(p, a, b, t, pmin, pmax), mean, 1e-12) << s;
+        const double q = pmin + b * s;
+        const double mean_lo = pmin + (a * (s + t) * (s + t) - b * (s - t) * (s - t)) / (4 * t);
+        EXPECT_NEAR(ptr_correctmin(q, a, b, t, pmin, pmax), mean_lo, 1e-12) << s;
+    }
+}
+
+} // namespace
