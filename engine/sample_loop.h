@@ -21,6 +21,8 @@ constexpr t_double kGradientAtMinSymmetry = 1000.0;
 constexpr t_double kGradientAtMaxSymmetry = 1.001001001001001; // 1 / 0.999 in double
 constexpr t_double kLeastUpperGradient = 2.0;
 constexpr t_double kDcBlockerGain = 0.998;
+// Relative margin of the limiter's division-free test; far above double rounding (1.1e-16).
+constexpr t_double kLimiterMargin = 1.000001;
 
 template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice);
 inline t_double bounce_alimit(t_double a, t_double width, t_double t);
@@ -136,11 +138,22 @@ template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice) {
 // The gradient a, limited so that a frame's move stays within half the range of width `width`
 // at t cycles per frame. A NaN gradient falls to the lower limit.
 inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
-    t_double upper = width / (t * 4.0);
+    // Without dividing: a gradient of at least 2 that lies clearly below width / (t * 4) is
+    // returned as it is, which is what the divisions would decide. The margin covers the
+    // rounding of both products, so the true quotient exceeds a; the rounded upper limit is then
+    // at least a, and the lower limit upper / (upper - 1) is at most 2.
+    // Likewise a quotient clearly below 2 makes both limits 2, and so the result.
+    const t_double q = t * 4.0;
+    if (q > 0.0) {
+        if (a >= kLeastUpperGradient && a * q * kLimiterMargin <= width) return a;
+        if (width * kLimiterMargin < kLeastUpperGradient * q) return kLeastUpperGradient;
+    }
+
+    t_double upper = width / q;
     if (!(upper >= kLeastUpperGradient)) upper = kLeastUpperGradient;
     const t_double lower = upper / (upper - 1.0);
     if (a > upper) return upper;
-    if (!(a >= lower)) return lower;
+    if (a < lower || std::isnan(a)) return lower;
     return a;
 }
 

@@ -22,6 +22,13 @@
 #  define HOST_API __attribute__((visibility("default")))
 #endif
 
+/* Marks the plug-in's exported entry point. */
+#if defined(_WIN32)
+#  define HOST_EXPORT __declspec(dllexport)
+#else
+#  define HOST_EXPORT __attribute__((visibility("default")))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,0 +1,190 @@
+// Engine cost per voice-frame, beside a floor: a plain bank of free-running triangle oscillators
+// (phase step, fold at the bounds, store). Every configuration runs in the same process; the table
+// at the end gives the best of the repetitions and its ratio to the floor of the same voice count.
+//
+//   build/bench/engine_bench            (add --benchmark_repetitions=N to change the laps)
+#include "bounce_engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+constexpr long kBlock = 64;
+constexpr double kRate = 44100.0;
+
+struct bench_instance {
+    t_bounce<> x{};
+    bounce_allocator heap = bounce_heap_allocator();
+    std::vector<std::vector<double>> in, out;
+    std::vector<double *> ins, outs;
+
+    bench_instance(int voices, t_int mode, bool full_matrix, bool hz_signals) {
+        bounce_new(&x, {voices, {}, {}, mode}, static_cast<float>(kRate), heap);
+        x.bound_lo_conn = x.bound_hi_conn = 0;
+        in.assign(2 * voices + 2, std::vector<double>(kBlock));
+        out.assign(voices, std::vector<double>(kBlock));
+        for (int v = 0; v < voices; ++v) {
+            x.hz_conn[v] = hz_signals;
+            x.symm_conn[v] = 0;
+            x.hzFloat[v] = 110.0 * (v + 1);
+            for (long f = 0; f < kBlock; ++f) in[v + 2][f] = 110.0 * (v + 1) + f * 0.5;
+        }
+        if (full_matrix) {
+            for (int i = 0; i < voices; ++i)
+                for (int v = 0; v < voices; ++v) x.fm[i][v] = 0.01 * (i + 1);
+            x.fm_on = 1;
+        }
+        for (auto &b : in) ins.push_back(b.data());
+        for (auto &b : out) outs.push_back(b.data());
+    }
+    ~bench_instance() { bounce_dsp_free(&x, heap); }
+    void block() { bounce_perform_block(&x, ins.data(), outs.data(), kBlock); }
+};
+
+void set_voice_frames(benchmark::State &state, int voices) {
+    state.counters["ns_per_voice_frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBlock * voices,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void bm_engine(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    bench_instance b(voices, state.range(1), state.range(2) != 0, state.range(3) != 0);
+    for (auto _ : state) {
+        b.block();
+        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
+    }
+    set_voice_frames(state, voices);
+}
+
+// The floor: n triangle oscillators over -1..1, stepping and folding, one store per sample.
+void bm_triangle_floor(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    std::vector<double> phase(voices), step(voices);
+    std::vector<std::vector<double>> out(voices, std::vector<double>(kBlock));
+    for (int v = 0; v < voices; ++v) {
+        phase[v] = -0.9 + 0.01 * v;
+        step[v] = 4.0 * 110.0 * (v + 1) / kRate;
+    }
+    for (auto _ : state) {
+        for (long f = 0; f < kBlock; ++f) {
+            for (int v = 0; v < voices; ++v) {
+                double p = phase[v] + step[v];
+                if (p > 1.0) {
+                    p = 2.0 - p;
+                    step[v] = -step[v];
+                } else if (p < -1.0) {
+                    p = -2.0 - p;
+                    step[v] = -step[v];
+                }
+                phase[v] = p;
+                out[v][f] = p;
+            }
+        }
+        benchmark::DoNotOptimize(out[0].data());
+        benchmark::ClobberMemory();
+    }
+    set_voice_frames(state, voices);
+}
+
+void bm_create_release(benchmark::State &state) {
+    const bounce_allocator heap = bounce_heap_allocator();
+    for (auto _ : state) {
+        t_bounce<> x{};
+        bounce_new(&x, {static_cast<t_int>(state.range(0)), {}, {}, 0}, 44100.0f, heap);
+        benchmark::DoNotOptimize(x.sin);
+        bounce_dsp_free(&x, heap);
+    }
+}
+
+// One voice with its DC blocker on, either ordinary or after 60 s of decay on a frozen ball (so
+// huge a rate that the ball cannot move): without the flush the state would be subnormal by then.
+void bm_dc_block(benchmark::State &state) {
+    const bool decayed = state.range(0) != 0;
+    bench_instance b(1, 0, false, false);
+    b.x.dcblock_on[0] = 1;
+    if (decayed) {
+        bounce_set_srate(&b.x, 3.0e38);
+        for (long i = 0; i < 60 * static_cast<long>(kRate) / kBlock; ++i) b.block();
+    }
+    for (auto _ : state) {
+        b.block();
+        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
+    }
+    set_voice_frames(state, 1);
+}
+
+// Keeps the best lap of every benchmark for the closing table.
+class table_reporter : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> best_ns; // per voice-frame, or per iteration without counter
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration) continue;
+            auto it = r.counters.find("ns_per_voice_frame");
+            const double ns = it != r.counters.end()
+                                  ? it->second.value * 1e9
+                                  : r.GetAdjustedRealTime() *
+                                        (r.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
+            auto [pos, fresh] = best_ns.emplace(r.benchmark_name(), ns);
+            if (!fresh && ns < pos->second) pos->second = ns;
+        }
+    }
+};
+
+std::string base_name(const std::string &name) { return name.substr(0, name.find("/repeats")); }
+
+} // namespace
+
+BENCHMARK(bm_triangle_floor)->ArgName("voices")->Arg(1)->Arg(3)->Arg(10);
+BENCHMARK(bm_engine)
+    ->ArgNames({"voices", "mode", "matrix", "hz_signals"})
+    ->ArgsProduct({{1, 3, 10}, {0, 1}, {0, 1}, {0, 1}});
+BENCHMARK(bm_create_release)->ArgName("voices")->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bm_dc_block)->ArgName("decayed")->Arg(0)->Arg(1);
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    table_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+#if defined(__SSE__)
+    const unsigned csr = _mm_getcsr();
+    std::printf("\nflush-to-zero %s, denormals-are-zero %s\n", (csr & 0x8000) ? "on" : "off",
+                (csr & 0x0040) ? "on" : "off");
+#endif
+    std::map<std::string, double> best;
+    for (auto &[name, ns] : reporter.best_ns) best[base_name(name)] = ns;
+    std::printf("\n%-48s %14s %10s\n", "configuration (best lap)", "ns/voice-frame", "x floor");
+    for (auto &[name, ns] : best) {
+        if (name.rfind("bm_create_release", 0) == 0) continue;
+        // The DC cases have one voice.
+        const size_t at = name.find("voices:");
+        const std::string voices = at == std::string::npos ? "1" : name.substr(at + 7);
+        const auto floor =
+            best.find("bm_triangle_floor/voices:" + voices.substr(0, voices.find('/')));
+        const double ratio = floor != best.end() ? ns / floor->second : 0.0;
+        std::printf("%-48s %14.3f %10.2f\n", name.c_str(), ns, ratio);
+    }
+    for (auto &[name, ns] : best) {
+        if (name.rfind("bm_create_release", 0) == 0)
+            std::printf("%-48s %11.2f us\n", name.c_str(), ns / 1e3);
+    }
+    const auto fresh = best.find("bm_dc_block/decayed:0"), decayed = best.find("bm_dc_block/decayed:1");
+    if (fresh != best.end() && decayed != best.end())
+        std::printf("DC blocker block after 60 s of decay / ordinary block: %.2f\n",
+                    decayed->second / fresh->second);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages a build needs. Usage: install_deps.sh [demo|test]
+# "demo" brings what the demo needs; "test" adds what every test leg needs.
+set -euo pipefail
+what=${1:-test}
+export DEBIAN_FRONTEND=noninteractive
+packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
+          libbenchmark-dev libsndfile1-dev python3-matplotlib python3-numpy)
+if [ "$what" = test ]; then
+  packages+=(clang libclang-rt-14-dev g++-multilib)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
