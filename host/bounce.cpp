@@ -4,8 +4,8 @@
 #include "host_api.h"
 
 #include "bounce_engine.h"
+#include "controls.h"
 
-#include <cmath>
 #include <cstdio>
 
 using t_bounce_max = t_bounce<t_pxobject>;
@@ -13,11 +13,6 @@ using t_bounce_max = t_bounce<t_pxobject>;
 // The class handle the host needs for object_alloc; the binding's one global.
 static t_class *bounce_class;
 
-constexpr t_double kMinShapeAmount = 0.05000000074505806; // 0.05 in single precision, widened
-constexpr t_double kMaxFmDepth = 40.0;
-constexpr t_double kFmOnThreshold = 0.0001;
-constexpr t_double kMinFmaxMessage = 0.001;
-constexpr t_double kMaxFmaxMessage = 15000.0;
 constexpr int kLabelSize = 512;
 
 static bounce_allocator host_allocator() {
@@ -59,50 +54,13 @@ static void bounce_dsp64(t_bounce_max *x, t_object *dsp64, short *count, double,
 }
 
 // A float on an inlet: a bound, a voice's frequency or a voice's symmetry, by the inlet.
-static void bounce_float(t_bounce_max *x, double f) {
-    const t_int k = x->obj.z_in;
-    const t_int n = x->voice_count;
-    if (k == 0) {
-        store_relaxed(x->bound_lo, f);
-    } else if (k == 1) {
-        store_relaxed(x->bound_hi, f);
-    } else if (k >= 2 && k <= n + 1) {
-        store_relaxed(x->hzFloat[k - 2], std::fabs(f));
-    } else if (k >= n + 2 && k <= 2 * n + 1) {
-        const t_int v = k - n - 2;
-        t_double s = f;
-        if (s < kMinSymmetry) s = kMinSymmetry;
-        if (s > kMaxSymmetry) s = kMaxSymmetry;
-        const t_double grad = 1 / s;
-        const t_double gradb = -grad / (grad - 1);
-        x->aOverb[v] = grad / gradb;
-        x->bOvera[v] = gradb / grad;
-        store_relaxed(x->grad[v], grad);
-        x->gradb[v] = gradb;
-    }
-}
+static void bounce_float(t_bounce_max *x, double f) { bounce_store_float(x, x->obj.z_in, f); }
 
-// "dc f1 f2 ...": the DC-blocker flags of the first voices; a flag keeps its low 8 bits.
+// "dc f1 f2 ...": the DC-blocker flags of the first voices.
 static void bounce_dcblock_set(t_bounce_max *x, t_symbol *, short argc, t_atom *argv) {
-    if (argc < 1) return;
-    for (t_int i = 0; i < argc && i < x->voice_count; ++i) {
-        const auto flag = static_cast<t_bool>(atom_getintarg(static_cast<short>(i), argc, argv));
-        store_relaxed(x->dcblock_on[i], flag);
+    for (short i = 0; i < argc && i < x->voice_count; ++i) {
+        bounce_store_dc(x, i, atom_getintarg(i, argc, argv));
     }
-}
-
-// fm_on stays set while some entry is worth applying.
-static void bounce_fm_recompute(t_bounce_max *x) {
-    const t_int n = x->voice_count;
-    for (t_int i = 0; i < n; ++i) {
-        for (t_int j = 0; j < n; ++j) {
-            if (std::fabs(load_relaxed(x->fm[i][j])) > kFmOnThreshold) {
-                store_relaxed(x->fm_on, t_bool{1});
-                return;
-            }
-        }
-    }
-    store_relaxed(x->fm_on, t_bool{0});
 }
 
 // "fm in out depth": voice `in` modulates the frequency of voice `out` (both from 1).
@@ -112,52 +70,26 @@ static void bounce_fm_set(t_bounce_max *x, t_symbol *, short argc, t_atom *argv)
     const t_atom_long in = atom_getintarg(0, argc, argv);
     const t_atom_long out = atom_getintarg(1, argc, argv);
     atom_arg_getdouble(&val, 2, argc, argv);
-    const t_int n = x->voice_count;
-    if (in < 1 || in > n || out < 1 || out > n) {
-        object_post(nullptr, "ERROR - invalid cross mod argument");
-    } else {
-        store_relaxed(x->fm[in - 1][out - 1], val < kMaxFmDepth ? val : kMaxFmDepth);
-        if (val != 0) {
-            store_relaxed(x->fm_on, t_bool{1});
-            return;
-        }
-    }
-    bounce_fm_recompute(x);
+    if (!bounce_store_fm(x, in, out, val)) object_post(nullptr, "ERROR - invalid cross mod argument");
 }
 
-// "fmoff": clears the matrix row by row, then the flag.
-static void bounce_fm_onoff(t_bounce_max *x, t_symbol *, short, t_atom *) {
-    const t_int n = x->voice_count;
-    for (t_int i = 0; i < n; ++i) {
-        for (t_int j = 0; j < n; ++j) store_relaxed(x->fm[i][j], 0.0);
-    }
-    store_relaxed(x->fm_on, t_bool{0});
-}
+// "fmoff": clears the whole matrix; its arguments are not read.
+static void bounce_fm_onoff(t_bounce_max *x, t_symbol *, short, t_atom *) { bounce_clear_fm(x); }
 
-// "shape voice amount": the amount keeps its sign, its magnitude held to 0.05..1.
+// "shape voice amount"; a missing amount counts as 0.
 static void bounce_shape_set(t_bounce_max *x, t_symbol *, short argc, t_atom *argv) {
     double amt = 0;
     const t_atom_long v = atom_getintarg(0, argc, argv);
     atom_arg_getdouble(&amt, 1, argc, argv);
-    if (argc < 1 || v - 1 < 0 || v - 1 >= x->voice_count) return;
-    if (amt >= 0) {
-        if (amt < kMinShapeAmount) amt = kMinShapeAmount;
-        if (amt > 1) amt = 1;
-    } else {
-        if (amt > -kMinShapeAmount) amt = -kMinShapeAmount;
-        if (amt < -1) amt = -1;
-    }
-    store_relaxed(x->shape[v - 1], amt);
+    if (argc >= 1) bounce_store_shape(x, v, amt);
 }
 
-// "fmax hz": no voice bounces faster than hz; fmax holds half of it.
+// "fmax hz": the ceiling of every voice's bounce frequency.
 static void bounce_fmax_set(t_bounce_max *x, t_symbol *, short argc, t_atom *argv) {
     double value = 0;
     if (argc < 1) return;
     atom_arg_getdouble(&value, 0, argc, argv);
-    if (value >= kMinFmaxMessage && value <= kMaxFmaxMessage) {
-        store_relaxed(x->fmax, value * 0.5);
-    }
+    bounce_store_fmax(x, value);
 }
 
 static void bounce_bang(t_bounce_max *x, double) {
