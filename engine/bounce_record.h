@@ -7,6 +7,7 @@
 #pragma once
 
 #include "bounce_types.h"
+#include "memo.h"
 
 constexpr int kMaxVoices = 10;
 constexpr int kTableSize = 2048;
@@ -48,4 +49,9 @@ template <class Header = no_host_header> struct t_bounce {
     t_int voice_count;   // 1 .. kMaxVoices
     t_int curr_v;        // the voice the sample loop is stepping
     t_bool fm_on;        // the modulation matrix is applied
+
+    // The loop's own working memory, after the fields above: remembered divisions per voice,
+    // and the rate they were made at. Only the audio thread touches it.
+    bounce_voice_memo memo[kMaxVoices];
+    t_double memo_srate;
 };

@@ -13,6 +13,7 @@
 #include "relaxed.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 constexpr t_double kDefaultFmax = 7500.0;
@@ -130,6 +131,8 @@ template <class H> bool bounce_alloc_voices(t_bounce<H> *x, const bounce_allocat
     }
 
     setup_lktables(x, 0);
+    for (bounce_voice_memo &m : x->memo) forget_all(m);
+    x->memo_srate = std::numeric_limits<t_double>::signaling_NaN();
     x->ball_loc[0] = kFirstBall;
     x->direction[0] = 1;
     for (std::size_t v = 0; v < n; ++v) {

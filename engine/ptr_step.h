@@ -19,31 +19,29 @@ void bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double gra
     t_int direction = x->direction[v];
     t_double output;
 
-    if (direction == 1) {
-        const t_double p = (grad + grad) * t + ball;
+    // Both slopes are at hand, so the move itself needs no branch on the direction.
+    bounce_voice_memo &memo = x->memo[v];
+    const bool rising = direction == 1;
+    const t_double b = falling_slope(memo, grad);
+    const t_double slope = rising ? grad : b;
+    const t_double p = (slope + slope) * t + ball;
+    output = p;
+    ball = p;
+    if (rising) {
         if (p > hi - grad * t) {
-            const t_double b = (-grad) / (grad - 1.0);
             output = ptr_correctmax(p, grad, b, t, lo, hi);
             // Still short of hi this lands above it; the clamp then puts the ball on hi.
-            ball = (p - hi) * (b / grad) + hi;
+            const t_double b_over_grad =
+                recall(memo.turn_up, grad, [b](t_double g) { return b / g; });
+            ball = (p - hi) * b_over_grad + hi;
             direction = -1;
             redirect_voice_above(x, v);
-        } else {
-            output = p;
-            ball = p;
         }
-    } else {
-        const t_double b = (-grad) / (grad - 1.0);
-        const t_double p = (b + b) * t + ball;
-        if (lo - b * t > p) {
-            output = ptr_correctmin(p, grad, b, t, lo, hi);
-            ball = (grad / b) * (p - lo) + lo;
-            direction = 1;
-            redirect_voice_below(x, v);
-        } else {
-            output = p;
-            ball = p;
-        }
+    } else if (lo - b * t > p) {
+        output = ptr_correctmin(p, grad, b, t, lo, hi);
+        ball = fold_up_ratio(memo, grad, b) * (p - lo) + lo;
+        direction = 1;
+        redirect_voice_below(x, v);
     }
     // The output was taken before the clamp and stays unclamped.
     clamp_ball(ball, direction, lo, hi);

@@ -8,9 +8,12 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "memo.h"
 #include "relaxed.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 
 constexpr t_double kMinRangeWidth = 0.0044;
@@ -23,9 +26,13 @@ constexpr t_double kLeastUpperGradient = 2.0;
 constexpr t_double kDcBlockerGain = 0.998;
 // Relative margin of the limiter's division-free test; far above double rounding (1.1e-16).
 constexpr t_double kLimiterMargin = 1.000001;
+constexpr t_double kLeastFastGradient = 1.0009;
 
 template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice);
+template <class H> t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice);
 inline t_double bounce_alimit(t_double a, t_double width, t_double t);
+inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_double width,
+                                         t_double t);
 inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *lastoutput,
                                t_double gain);
 template <class H> void bounce_repair_motion(t_bounce<H> *x);
@@ -41,23 +48,35 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     const bool hi_conn = load_relaxed(x->bound_hi_conn) != 0;
     const t_double *lo_src = lo_conn ? ins[0] : &x->bound_lo;
     const t_double *hi_src = hi_conn ? ins[1] : &x->bound_hi;
+    // The connection flags hold still during a block.
+    bool hz_conn[kMaxVoices], symm_conn[kMaxVoices];
     for (t_int v = 0; v < n; ++v) {
-        x->hz[v] = load_relaxed(x->hz_conn[v]) ? ins[v + 2] : &x->hzFloat[v];
-        if (load_relaxed(x->symm_conn[v])) x->symm[v] = ins[n + 2 + v];
+        hz_conn[v] = load_relaxed(x->hz_conn[v]) != 0;
+        symm_conn[v] = load_relaxed(x->symm_conn[v]) != 0;
+        x->hz[v] = hz_conn[v] ? ins[v + 2] : &x->hzFloat[v];
+        if (symm_conn[v]) x->symm[v] = ins[n + 2 + v];
         x->out[v] = outs[v];
     }
     bounce_repair_motion(x);
     const t_double srate = load_relaxed(x->srate);
+    if (std::bit_cast<std::uint64_t>(srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
+        for (t_int v = 0; v < n; ++v) forget(x->memo[v].t);
+        x->memo_srate = srate;
+    }
 
     for (long frame = 0; frame < sampleframes; ++frame) {
         t_double outer_hi = load_relaxed(*hi_src);
         t_double this_lo = load_relaxed(*lo_src);
+        // The outer lower bound as every voice's floor sees it in this frame.
+        const t_double lo_now = this_lo;
         // Raise an inverted or too narrow outer range; a stored bound keeps the raise.
         if (this_lo > outer_hi - kMinRangeWidth) {
             outer_hi = static_cast<t_double>(n + 1) * kMinRangeWidth + this_lo;
             // An infinite raise is kept for this frame only, so it cannot outlive a bad bound.
             if (!hi_conn && std::isfinite(outer_hi)) store_relaxed(x->bound_hi, outer_hi);
         }
+        // A message changes the ceiling for the next frame.
+        const t_double fmax = load_relaxed(x->fmax);
 
         for (t_int v = 0; v < n; ++v) {
             x->curr_v = v;
@@ -68,18 +87,19 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             const t_double width = this_hi - this_lo;
 
             t_double f0 = bounce_fmcalc(x, v);
-            const t_double cap = load_relaxed(x->fmax) * width;
+            const t_double cap = fmax * width;
             // The cap is tested first, so a cap below the floor prevails; NaN falls to the floor.
             if (f0 > cap) {
                 f0 = cap;
             } else if (!(f0 >= kMinFrequency)) {
                 f0 = kMinFrequency;
             }
-            const t_double t = f0 / srate;
+            bounce_voice_memo &memo = x->memo[v];
+            const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
 
             t_double a;
-            if (load_relaxed(x->symm_conn[v])) {
-                const t_double symm_l = *x->symm[v];
+            if (symm_conn[v]) {
+                const t_double symm_l = *x->symm[v]++;
                 if (symm_l < kMinSymmetry) {
                     a = kGradientAtMinSymmetry;
                 } else if (symm_l > kMaxSymmetry) {
@@ -90,49 +110,45 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             } else {
                 a = load_relaxed(x->grad[v]);
             }
-            const t_double grad = bounce_alimit(a, width, t);
+            const t_double grad = bounce_alimit_remembered(memo, a, width, t);
 
             voicemode(x, this_lo, this_hi, grad, t);
 
             // The floor of the voice above: this ball, or the outer lower bound if higher.
-            const t_double lo_now = load_relaxed(*lo_src);
             const t_double ball = x->ball_loc[v];
-            const t_double floor_above = ball < lo_now ? lo_now : ball;
+            this_lo = ball < lo_now ? lo_now : ball;
+            t_double *out = x->out[v]++;
             if (load_relaxed(x->dcblock_on[v])) {
-                *x->out[v] =
-                    bounce_dcblock(*x->out[v], &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
+                *out = bounce_dcblock(*out, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
             }
-            this_lo = floor_above;
+            // Keep the stored frequency current, so a voice goes on at its last signal value.
+            // No later voice of the frame reads this voice's frequency or symmetry.
+            if (hz_conn[v]) store_relaxed(x->hzFloat[v], *x->hz[v]++);
         }
         x->curr_v = n;
-
-        // Keep the stored frequencies current, so a voice goes on at its last signal value.
-        for (t_int v = 0; v < n; ++v) {
-            if (load_relaxed(x->hz_conn[v])) store_relaxed(x->hzFloat[v], *x->hz[v]);
-        }
         if (lo_conn) ++lo_src;
         if (hi_conn) ++hi_src;
-        for (t_int v = 0; v < n; ++v) {
-            if (load_relaxed(x->hz_conn[v])) ++x->hz[v];
-            if (load_relaxed(x->symm_conn[v])) ++x->symm[v];
-            ++x->out[v];
-        }
     }
 }
 
-// The frequency of voice curr_voice for this frame, modulated by the balls when the matrix is on,
-// before the cap. Balls below curr_voice count with this frame's positions, the others with the
-// previous frame's.
-template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice) {
-    const t_double input = load_relaxed(*x->hz[curr_voice]);
-    if (!load_relaxed(x->fm_on)) return input;
+// The modulation sum of voice curr_voice: 1 plus every nonzero depth times its ball. Balls below
+// curr_voice count with this frame's positions, the others with the previous frame's.
+template <class H> t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice) {
     t_double sum = 1.0;
     for (t_int i = 0; i < x->voice_count; ++i) {
         const t_double depth = load_relaxed(x->fm[i][curr_voice]);
         // A NaN depth counts as nonzero.
         if (depth != 0) sum = sum + depth * x->ball_loc[i];
     }
-    return std::fabs(sum * input);
+    return sum;
+}
+
+// The frequency of voice curr_voice for this frame, modulated by the balls when the matrix is on,
+// before the cap.
+template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice) {
+    const t_double input = load_relaxed(*x->hz[curr_voice]);
+    if (!load_relaxed(x->fm_on)) return input;
+    return std::fabs(bounce_fm_sum(x, curr_voice) * input);
 }
 
 // The gradient a, limited so that a frame's move stays within half the range of width `width`
@@ -155,6 +171,20 @@ inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
     if (a > upper) return upper;
     if (a < lower || std::isnan(a)) return lower;
     return a;
+}
+
+// The limiter, with one more division-free case for gradients between 1.0009 and 2 (symmetries
+// above one half): a passes when the upper limit clearly exceeds K = a / (a - 1), the upper limit
+// whose lower limit is a, since the lower limit falls as the upper one grows. K is remembered per
+// voice. Nearer 1 the lower limit is too flat in the upper one for the margin to decide.
+inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_double width,
+                                         t_double t) {
+    if (a >= kLeastFastGradient && a < kLeastUpperGradient) {
+        const t_double q = t * 4.0;
+        const t_double k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
+        if (q > 0.0 && k * q * kLimiterMargin <= width) return a;
+    }
+    return bounce_alimit(a, width, t);
 }
 
 // One step of the DC blocker y = gain * y' + (x - x'). A state that is no longer finite restarts

@@ -26,17 +26,18 @@ void bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double 
         ball = (grad + grad) * t + ball;
         // A move that ends exactly on the bound counts as a turn.
         if (ball >= hi) {
-            const t_double b_over_a = -1.0 / (grad - 1.0);
+            const t_double b_over_a =
+                recall(x->memo[v].rise_ratio, grad, [](t_double g) { return -1.0 / (g - 1.0); });
             // The overshoot is run back down at the falling slope.
             ball = (ball - hi) * b_over_a + hi;
             direction = -1;
             redirect_voice_above(x, v);
         }
     } else {
-        const t_double b = (-grad) / (grad - 1.0);
+        const t_double b = falling_slope(x->memo[v], grad);
         ball = (b + b) * t + ball;
         if (lo >= ball) {
-            ball = (ball - lo) * (grad / b) + lo;
+            ball = (ball - lo) * fold_up_ratio(x->memo[v], grad, b) + lo;
             direction = 1;
             redirect_voice_below(x, v);
         }

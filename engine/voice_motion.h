@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "memo.h"
 
 // A turn at the upper bound sends the voice above upwards. The limit is voice_count - 2, so the
 // second-highest voice never redirects the top voice.
@@ -26,4 +27,14 @@ inline void clamp_ball(t_double &ball, t_int &direction, t_double lo, t_double h
         ball = lo;
         direction = 1;
     }
+}
+
+// The falling slope b = -grad / (grad - 1) of a rising slope grad (> 1), remembered per voice.
+inline t_double falling_slope(bounce_voice_memo &memo, t_double grad) {
+    return recall(memo.fall, grad, [](t_double g) { return (-g) / (g - 1.0); });
+}
+
+// grad / b: how an undershoot below the lower bound folds back up, remembered per voice.
+inline t_double fold_up_ratio(bounce_voice_memo &memo, t_double grad, t_double b) {
+    return recall(memo.turn_down, grad, [b](t_double g) { return g / b; });
 }
