@@ -101,7 +101,8 @@ typedef struct host_atom {
  *   "assist" (A_CANT)      void m(x, void *box, t_host_long msg, t_host_long arg, char *dst),
  *                          dst holding 512 bytes
  * "dsp_add64" sent to the chain object installs a perform routine:
- *   object_method(dsp64, gensym("dsp_add64"), x, perform, flags, userparam) with
+ *   object_method(dsp64, gensym("dsp_add64"), x, perform, flags, userparam), flags passed as a
+ *   t_host_long and userparam as a pointer (the host reads them back with those types), with
  *   void perform(x, t_object *dsp64, double **ins, t_host_long numins, double **outs,
  *                t_host_long numouts, t_host_long sampleframes, t_host_long flags,
  *                void *userparam) */
@@ -110,8 +111,10 @@ typedef void (*t_perfroutine64)(t_object *x, t_object *dsp64, double **ins, t_ho
                                 t_host_long flags, void *userparam);
 
 /* MaxAPI: classes, objects, messages, atoms, console, outlets. */
+/* `type` is an int, not a short: the last named parameter before `...` must not be one that
+ * promotes, or va_start is undefined. Callers pass the same codes either way. */
 HOST_API t_class *class_new(const char *name, method mnew, method mfree, t_host_long size,
-                            method mmenu, short type, ...);
+                            method mmenu, int type, ...);
 HOST_API t_max_err class_addmethod(t_class *c, method m, const char *name, ...);
 HOST_API t_max_err class_register(t_symbol *name_space, t_class *c);
 HOST_API t_symbol *gensym(const char *s);
