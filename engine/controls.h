@@ -33,10 +33,12 @@ template <class H> void bounce_store_float(t_bounce<H> *x, t_int k, t_double f) 
         if (s > kMaxSymmetry) s = kMaxSymmetry;
         const t_double grad = 1 / s;
         const t_double gradb = -grad / (grad - 1);
-        x->aOverb[v] = grad / gradb;
-        x->bOvera[v] = gradb / grad;
+        // Two control threads may both be storing a symmetry, so even the fields the audio
+        // thread never reads are stored atomically.
+        store_relaxed(x->aOverb[v], grad / gradb);
+        store_relaxed(x->bOvera[v], gradb / grad);
         store_relaxed(x->grad[v], grad);
-        x->gradb[v] = gradb;
+        store_relaxed(x->gradb[v], gradb);
     }
 }
 
