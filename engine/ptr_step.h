@@ -1,6 +1,6 @@
-// The voice step of mode 1: move the ball of voice curr_v by one frame and write the raw triangle,
+// The voice step of mode 1: move the ball of voice curr_v by one frame and return the raw triangle,
 // except on the frame whose one-frame window holds a corner, where the window's mean of the ideal
-// path (a polynomial transition region) is written instead. The turn is detected half a frame
+// path (a polynomial transition region) is returned instead. The turn is detected half a frame
 // early. Same input assumptions as the shaper step; t is half a frame in slope units.
 #pragma once
 
@@ -12,8 +12,8 @@ inline t_double ptr_correctmax(t_double p, t_double a, t_double b, t_double t, t
 inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
                                t_double pmax);
 
-template <class H>
-void bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
+template <class H> [[gnu::always_inline]] inline
+t_double bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
     const t_int v = x->curr_v;
     t_double ball = x->ball_loc[v];
     t_int direction = x->direction[v];
@@ -48,7 +48,7 @@ void bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double gra
 
     x->ball_loc[v] = ball;
     x->direction[v] = direction;
-    *x->out[v] = output;
+    return output;
 }
 
 // The mean over one frame (s - t .. s + t) of the path that rises at slope a to pmax and falls at

@@ -37,8 +37,9 @@ inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *la
                                t_double gain);
 template <class H> void bounce_repair_motion(t_bounce<H> *x);
 
+// A voice step moves the ball of voice x->curr_v by one frame and returns the voice's sample.
 template <class H>
-using bounce_voice_step = void (*)(t_bounce<H> *, t_double, t_double, t_double, t_double);
+using bounce_voice_step = t_double (*)(t_bounce<H> *, t_double, t_double, t_double, t_double);
 
 // ins: 2n+2 vectors in inlet order (only connected ones are read); outs: n vectors.
 template <auto voicemode, class H>
@@ -48,13 +49,14 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     const bool hi_conn = load_relaxed(x->bound_hi_conn) != 0;
     const t_double *lo_src = lo_conn ? ins[0] : &x->bound_lo;
     const t_double *hi_src = hi_conn ? ins[1] : &x->bound_hi;
-    // The connection flags hold still during a block.
-    bool hz_conn[kMaxVoices], symm_conn[kMaxVoices];
+    // The connection flags hold still during a block. A stored source is read at offset 0 in
+    // every frame, a signal at the frame's offset.
+    long hz_step[kMaxVoices];
     for (t_int v = 0; v < n; ++v) {
-        hz_conn[v] = load_relaxed(x->hz_conn[v]) != 0;
-        symm_conn[v] = load_relaxed(x->symm_conn[v]) != 0;
-        x->hz[v] = hz_conn[v] ? ins[v + 2] : &x->hzFloat[v];
-        if (symm_conn[v]) x->symm[v] = ins[n + 2 + v];
+        const bool hz_conn = load_relaxed(x->hz_conn[v]) != 0;
+        hz_step[v] = hz_conn ? 1 : 0;
+        x->hz[v] = hz_conn ? ins[v + 2] : &x->hzFloat[v];
+        x->symm[v] = load_relaxed(x->symm_conn[v]) ? ins[n + 2 + v] : nullptr;
         x->out[v] = outs[v];
     }
     bounce_repair_motion(x);
@@ -63,10 +65,11 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         for (t_int v = 0; v < n; ++v) forget(x->memo[v].t);
         x->memo_srate = srate;
     }
+    t_double *const ball_loc = x->ball_loc;
 
     for (long frame = 0; frame < sampleframes; ++frame) {
-        t_double outer_hi = load_relaxed(*hi_src);
-        t_double this_lo = load_relaxed(*lo_src);
+        t_double outer_hi = load_relaxed(hi_src[hi_conn ? frame : 0]);
+        t_double this_lo = load_relaxed(lo_src[lo_conn ? frame : 0]);
         // The outer lower bound as every voice's floor sees it in this frame.
         const t_double lo_now = this_lo;
         // Raise an inverted or too narrow outer range; a stored bound keeps the raise.
@@ -75,18 +78,20 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             // An infinite raise is kept for this frame only, so it cannot outlive a bad bound.
             if (!hi_conn && std::isfinite(outer_hi)) store_relaxed(x->bound_hi, outer_hi);
         }
-        // A message changes the ceiling for the next frame.
+        // A message changes these for the next frame.
         const t_double fmax = load_relaxed(x->fmax);
+        const bool fm_on = load_relaxed(x->fm_on) != 0;
 
         for (t_int v = 0; v < n; ++v) {
             x->curr_v = v;
             t_double this_hi = outer_hi;
             // The ball above, from the previous frame, is this voice's ceiling.
-            if (v < n - 1 && x->ball_loc[v + 1] < this_hi) this_hi = x->ball_loc[v + 1];
+            if (v < n - 1 && ball_loc[v + 1] < this_hi) this_hi = ball_loc[v + 1];
             if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
             const t_double width = this_hi - this_lo;
 
-            t_double f0 = bounce_fmcalc(x, v);
+            const t_double input = load_relaxed(x->hz[v][frame * hz_step[v]]);
+            t_double f0 = fm_on ? std::fabs(bounce_fm_sum(x, v) * input) : input;
             const t_double cap = fmax * width;
             // The cap is tested first, so a cap below the floor prevails; NaN falls to the floor.
             if (f0 > cap) {
@@ -98,8 +103,8 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
 
             t_double a;
-            if (symm_conn[v]) {
-                const t_double symm_l = *x->symm[v]++;
+            if (x->symm[v]) {
+                const t_double symm_l = x->symm[v][frame];
                 if (symm_l < kMinSymmetry) {
                     a = kGradientAtMinSymmetry;
                 } else if (symm_l > kMaxSymmetry) {
@@ -112,28 +117,31 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             }
             const t_double grad = bounce_alimit_remembered(memo, a, width, t);
 
-            voicemode(x, this_lo, this_hi, grad, t);
+            t_double sample = voicemode(x, this_lo, this_hi, grad, t);
 
             // The floor of the voice above: this ball, or the outer lower bound if higher.
-            const t_double ball = x->ball_loc[v];
+            const t_double ball = ball_loc[v];
             this_lo = ball < lo_now ? lo_now : ball;
-            t_double *out = x->out[v]++;
             if (load_relaxed(x->dcblock_on[v])) {
-                *out = bounce_dcblock(*out, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
+                sample = bounce_dcblock(sample, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
             }
+            outs[v][frame] = sample;
             // Keep the stored frequency current, so a voice goes on at its last signal value.
-            // No later voice of the frame reads this voice's frequency or symmetry.
-            if (hz_conn[v]) store_relaxed(x->hzFloat[v], *x->hz[v]++);
+            if (hz_step[v]) store_relaxed(x->hzFloat[v], input);
         }
         x->curr_v = n;
-        if (lo_conn) ++lo_src;
-        if (hi_conn) ++hi_src;
+    }
+    // Where the block left each source, as if advanced frame by frame.
+    for (t_int v = 0; v < n; ++v) {
+        x->hz[v] += hz_step[v] * sampleframes;
+        if (x->symm[v]) x->symm[v] += sampleframes;
+        x->out[v] += sampleframes;
     }
 }
 
 // The modulation sum of voice curr_voice: 1 plus every nonzero depth times its ball. Balls below
 // curr_voice count with this frame's positions, the others with the previous frame's.
-template <class H> t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice) {
+template <class H> [[gnu::always_inline]] inline t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice) {
     t_double sum = 1.0;
     for (t_int i = 0; i < x->voice_count; ++i) {
         const t_double depth = load_relaxed(x->fm[i][curr_voice]);
@@ -145,7 +153,7 @@ template <class H> t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice) {
 
 // The frequency of voice curr_voice for this frame, modulated by the balls when the matrix is on,
 // before the cap.
-template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice) {
+template <class H> [[gnu::always_inline]] inline t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice) {
     const t_double input = load_relaxed(*x->hz[curr_voice]);
     if (!load_relaxed(x->fm_on)) return input;
     return std::fabs(bounce_fm_sum(x, curr_voice) * input);

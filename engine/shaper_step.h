@@ -1,4 +1,4 @@
-// The voice step of mode 0: move the ball of voice curr_v by one frame, then write the ball's
+// The voice step of mode 0: move the ball of voice curr_v by one frame, then return the ball's
 // position through a sine (positive amount) or hyperbolic-sine (negative amount) waveshaper.
 // Assumes what the sample loop guarantees for finite inputs: hi - lo >= 0.0044 (give or take
 // rounding), grad > 1, t > 0. Non-finite inputs never reach a table index.
@@ -16,8 +16,8 @@ constexpr t_int kLastTableIndex = kTableSize - 1;
 
 template <class H> t_double do_shaping(t_bounce<H> *x, t_double lo, t_double hi);
 
-template <class H>
-void bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
+template <class H> [[gnu::always_inline]] inline
+t_double bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
     const t_int v = x->curr_v;
     t_double ball = x->ball_loc[v];
     t_int direction = x->direction[v];
@@ -46,12 +46,12 @@ void bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double 
 
     x->ball_loc[v] = ball;
     x->direction[v] = direction;
-    *x->out[v] = do_shaping(x, lo, hi);
+    return do_shaping(x, lo, hi);
 }
 
 // The output sample of voice curr_v from its (already moved) ball: odd about the range's midpoint,
 // leaving the midpoint and the bounds in place.
-template <class H> t_double do_shaping(t_bounce<H> *x, t_double lo, t_double hi) {
+template <class H> [[gnu::always_inline]] inline t_double do_shaping(t_bounce<H> *x, t_double lo, t_double hi) {
     const t_int v = x->curr_v;
     const t_double pos = x->ball_loc[v];
     const t_double shape = load_relaxed(x->shape[v]);

@@ -17,14 +17,11 @@ struct step_result {
 template <auto step>
 step_result run_step(engine_instance &e, int v, double ball, t_int direction, double lo, double hi,
                      double grad, double t, double shape = kUnshaped) {
-    double output = -12345.0;
-    for (int k = 0; k < e.n(); ++k) e.x.out[k] = nullptr;
-    e.x.out[v] = &output;
     e.x.curr_v = v;
     e.x.ball_loc[v] = ball;
     e.x.direction[v] = direction;
     e.x.shape[v] = shape;
-    step(&e.x, lo, hi, grad, t);
+    const double output = step(&e.x, lo, hi, grad, t);
     return {e.x.ball_loc[v], e.x.direction[v], output};
 }
 
