@@ -33,6 +33,7 @@ template <class H> t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice);
 inline t_double bounce_alimit(t_double a, t_double width, t_double t);
 inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_double width,
                                          t_double t);
+inline t_double bounce_alimit_by_division(t_double a, t_double width, t_double q);
 inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *lastoutput,
                                t_double gain);
 template <class H> void bounce_repair_motion(t_bounce<H> *x);
@@ -162,17 +163,16 @@ template <class H> [[gnu::always_inline]] inline t_double bounce_fmcalc(t_bounce
 // The gradient a, limited so that a frame's move stays within half the range of width `width`
 // at t cycles per frame. A NaN gradient falls to the lower limit.
 inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
-    // Without dividing: a gradient of at least 2 that lies clearly below width / (t * 4) is
-    // returned as it is, which is what the divisions would decide. The margin covers the
-    // rounding of both products, so the true quotient exceeds a; the rounded upper limit is then
-    // at least a, and the lower limit upper / (upper - 1) is at most 2.
-    // Likewise a quotient clearly below 2 makes both limits 2, and so the result.
     const t_double q = t * 4.0;
     if (q > 0.0) {
         if (a >= kLeastUpperGradient && a * q * kLimiterMargin <= width) return a;
         if (width * kLimiterMargin < kLeastUpperGradient * q) return kLeastUpperGradient;
     }
+    return bounce_alimit_by_division(a, width, q);
+}
 
+// The limiter as the divisions decide it, q being t * 4.
+inline t_double bounce_alimit_by_division(t_double a, t_double width, t_double q) {
     t_double upper = width / q;
     if (!(upper >= kLeastUpperGradient)) upper = kLeastUpperGradient;
     const t_double lower = upper / (upper - 1.0);
@@ -181,18 +181,29 @@ inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
     return a;
 }
 
-// The limiter, with one more division-free case for gradients between 1.0009 and 2 (symmetries
-// above one half): a passes when the upper limit clearly exceeds K = a / (a - 1), the upper limit
-// whose lower limit is a, since the lower limit falls as the upper one grows. K is remembered per
-// voice. Nearer 1 the lower limit is too flat in the upper one for the margin to decide.
+// The limiter, deciding without a division wherever the decision is clear:
+// - a gradient a >= 2 passes when a * t * 4 lies clearly below width: the true quotient
+//   width / (t * 4) then exceeds a, so the rounded upper limit is at least a, and the lower limit
+//   upper / (upper - 1) is at most 2;
+// - a gradient from 1.0009 to 2 (symmetry above one half) passes when the upper limit clearly
+//   exceeds K = a / (a - 1), the upper limit whose lower limit is a, since the lower limit falls
+//   as the upper one grows. K is remembered per voice. Nearer 1 the lower limit is too flat in
+//   the upper one for the margin to decide;
+// - a quotient clearly below 2 makes both limits 2, and so the result.
+// The margin covers the rounding of every product here many times over.
 inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_double width,
                                          t_double t) {
-    if (a >= kLeastFastGradient && a < kLeastUpperGradient) {
-        const t_double q = t * 4.0;
-        const t_double k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
-        if (q > 0.0 && k * q * kLimiterMargin <= width) return a;
+    const t_double q = t * 4.0;
+    if (q > 0.0) {
+        if (a >= kLeastUpperGradient) {
+            if (a * q * kLimiterMargin <= width) return a;
+        } else if (a >= kLeastFastGradient) {
+            const t_double k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
+            if (k * q * kLimiterMargin <= width) return a;
+        }
+        if (width * kLimiterMargin < kLeastUpperGradient * q) return kLeastUpperGradient;
     }
-    return bounce_alimit(a, width, t);
+    return bounce_alimit_by_division(a, width, q);
 }
 
 // One step of the DC blocker y = gain * y' + (x - x'). A state that is no longer finite restarts
