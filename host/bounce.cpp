@@ -42,7 +42,7 @@ static void bounce_dsp64(t_bounce_max *x, t_object *dsp64, short *count, double,
                       reinterpret_cast<void *>(&bounce_PerformWrapper), nullptr, nullptr,
                       nullptr, nullptr, nullptr, nullptr);
 #else
-    object_method(dsp64, gensym("dsp_add64"), x, &bounce_PerformWrapper, 0L, nullptr);
+    object_method(dsp64, gensym("dsp_add64"), x, &bounce_PerformWrapper, t_host_long{0}, nullptr);
 #endif
     const t_int n = x->voice_count;
     store_relaxed(x->bound_lo_conn, static_cast<t_int>(count[0]));

@@ -6,3 +6,13 @@ if(TARGET bounce AND TARGET standin)
   add_dependencies(bounce_plugin_tests bounce)
   gtest_discover_tests(bounce_plugin_tests DISCOVERY_TIMEOUT 60)
 endif()
+
+# Scores through the real plug-in, by the renderer's player.
+if(TARGET bounce AND TARGET bounce_render_lib)
+  add_executable(bounce_render_tests bounce_render_test.cpp)
+  target_link_libraries(bounce_render_tests PRIVATE bounce_engine bounce_render_lib standin GTest::gtest_main)
+  target_include_directories(bounce_render_tests PRIVATE ${PROJECT_SOURCE_DIR}/render)
+  target_compile_definitions(bounce_render_tests PRIVATE BOUNCE_PLUGIN_PATH="$<TARGET_FILE:bounce>")
+  add_dependencies(bounce_render_tests bounce)
+  gtest_discover_tests(bounce_render_tests DISCOVERY_TIMEOUT 60)
+endif()
