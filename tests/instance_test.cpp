@@ -6,8 +6,6 @@
 
 namespace {
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 TEST(Instance, TableEndsAndFirstEntry) {
     engine_instance e;
     ASSERT_TRUE(e.created);
@@ -22,6 +20,8 @@ TEST(Instance, TableEndsAndFirstEntry) {
 // The table data must be what the math library of Linux x86-64 returns for every argument; other
 // platforms hold the same data, so their shaping is the same.
 #if defined(__linux__) && defined(__x86_64__)
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 TEST(Instance, TableDataMatchesLinuxMathLibrary) {
     for (int i = 0; i < kTableSize; ++i) {
         const double arg = ((i * 3.141592653589793) * 0.5) / 2047.0;
