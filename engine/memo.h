@@ -16,8 +16,18 @@ struct bounce_memo {
     t_double result;
 };
 
+// What the waveshaper derives from a voice's amount: how far along the table it reaches, and
+// the table entry there that normalises the curve.
+struct bounce_shape_memo {
+    t_double amount;
+    t_double maxph; // a whole number, 203 .. 2047
+    t_double norm;  // T[maxph]
+    bool negative;  // reads the sinh table
+};
+
 // Every voice's memos; the audio thread alone reads and writes them.
 struct bounce_voice_memo {
+    bounce_shape_memo shape;
     bounce_memo t;           // f0 -> f0 / srate
     bounce_memo limit_k;     // a -> a / (a - 1), the least upper limit that lets a through
     bounce_memo fall;        // grad -> (-grad) / (grad - 1), the falling slope b
@@ -44,6 +54,7 @@ inline void forget(bounce_memo &m) {
 }
 
 inline void forget_all(bounce_voice_memo &v) {
+    v.shape.amount = std::numeric_limits<t_double>::signaling_NaN();
     forget(v.t);
     forget(v.limit_k);
     forget(v.fall);

@@ -8,7 +8,9 @@
 #include "relaxed.h"
 #include "voice_motion.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 // Amounts of smaller magnitude pass the ball through unshaped.
 constexpr t_double kMinShapedAmount = 0.1;
@@ -60,10 +62,16 @@ template <class H> [[gnu::always_inline]] inline t_double do_shaping(t_bounce<H>
 
     const t_double midpoint = (hi - lo) * 0.5 + lo;
     const t_double halfwidth = midpoint - lo;
-    const t_double shapesign = shape > 0 ? 1.0 : -1.0;
-    const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+    bounce_shape_memo &m = x->memo[v].shape;
+    if (std::bit_cast<std::uint64_t>(m.amount) != std::bit_cast<std::uint64_t>(shape)) {
+        const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+        m.amount = shape;
+        m.negative = shape < 0; // the sign of the amount picks the curve
+        m.maxph = static_cast<t_double>(maxph);
+        m.norm = (m.negative ? x->sinh : x->sin)[maxph];
+    }
 
-    t_double ph = ((pos - midpoint) * static_cast<t_double>(maxph)) / halfwidth;
+    t_double ph = ((pos - midpoint) * m.maxph) / halfwidth;
     const t_double sign = ph < 0 ? -1.0 : (ph > 0 ? 1.0 : 0.0);
     ph = ph * sign;
     // A phase that is not a number (a degenerate range, a non-finite bound) is no index.
@@ -75,8 +83,8 @@ template <class H> [[gnu::always_inline]] inline t_double do_shaping(t_bounce<H>
     const t_double fracph = ph - static_cast<t_double>(intph);
     // At the last entry the upper neighbour's weight is zero or a rounding residue: reuse it.
     const t_int next = intph < kLastTableIndex ? intph + 1 : kLastTableIndex;
-    const t_double *table = shapesign < 0 ? x->sinh : x->sin;
+    const t_double *table = m.negative ? x->sinh : x->sin;
     const t_double shaped =
-        (fracph * table[next] + (1.0 - fracph) * table[intph]) * sign / table[maxph];
+        (fracph * table[next] + (1.0 - fracph) * table[intph]) * sign / m.norm;
     return midpoint + halfwidth * shaped;
 }
