@@ -1,0 +1,98 @@
+"""Measures the engine against a baseline revision and prints a markdown table: wall time per
+voice-frame (the best lap of engine_bench) and instructions per voice-frame (callgrind, which is
+repeatable where hardware counters are not available), each beside the plain triangle bank.
+
+usage: python3 tools/perf_report.py [BASE_REV]    (default: the first revision of the engine)
+
+Both versions are built the same way, with today's benchmark sources: only engine/ differs.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BASE = sys.argv[1] if len(sys.argv) > 1 else "197d0ea"
+FLAGS = ["-std=c++20", "-O3", "-DNDEBUG", "-ffp-contract=off", "-fno-fast-math"]
+CONFIGS = [(v, m, fm, hz) for v in (1, 3, 10) for m in (0, 1) for fm in (0, 1) for hz in (0, 1)]
+
+
+def build(engine_dir, out_dir):
+    os.makedirs(out_dir, exist_ok=True)
+    sources = [os.path.join(engine_dir, f) for f in ("lookup_tables.cpp", "heap_allocator.cpp")]
+    bench = os.path.join(out_dir, "engine_bench")
+    count = os.path.join(out_dir, "instruction_count")
+    subprocess.run(["g++", *FLAGS, "-I", engine_dir, os.path.join(ROOT, "bench/engine_bench.cpp"),
+                    *sources, "-lbenchmark", "-lpthread", "-o", bench], check=True)
+    subprocess.run(["g++", *FLAGS, "-I", engine_dir, os.path.join(ROOT, "bench/instruction_count.cpp"),
+                    *sources, "-o", count], check=True)
+    return bench, count
+
+
+def wall_times(bench):
+    out = subprocess.run([bench, "--benchmark_repetitions=7", "--benchmark_min_time=0.05"],
+                         check=True, capture_output=True, text=True).stdout
+    times = {}
+    for line in out.splitlines():
+        m = re.match(r"(bm_\S+)\s+([0-9.]+)\s+([0-9.]+)$", line)
+        if m:
+            times[m.group(1)] = float(m.group(2))
+        m = re.match(r"(bm_create_release\S+)\s+([0-9.]+) us$", line)
+        if m:
+            times[m.group(1)] = float(m.group(2))
+    return times
+
+
+def instructions(count, voices, mode, matrix, hz):
+    """Instructions per voice-frame: the difference of two run lengths cancels the start-up."""
+    totals = []
+    for blocks in (200, 400):
+        with tempfile.NamedTemporaryFile(suffix=".out") as f:
+            r = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={f.name}",
+                                count, str(voices), str(mode), str(matrix), str(hz), str(blocks)],
+                               check=True, capture_output=True, text=True)
+        totals.append(int(re.search(r"refs:\s+([0-9,]+)", r.stderr).group(1).replace(",", "")))
+    return (totals[1] - totals[0]) / (200 * 64 * voices)
+
+
+def main():
+    work = os.path.join(ROOT, "build", "perf")
+    base_src = os.path.join(work, "base-src")
+    subprocess.run(["rm", "-rf", base_src], check=True)
+    os.makedirs(base_src)
+    archive = subprocess.run(["git", "-C", ROOT, "archive", BASE, "engine"], check=True,
+                             capture_output=True).stdout
+    subprocess.run(["tar", "-x", "-C", base_src], input=archive, check=True)
+    versions = {"before": build(os.path.join(base_src, "engine"), os.path.join(work, "before")),
+                "after": build(os.path.join(ROOT, "engine"), os.path.join(work, "after"))}
+    walls = {k: wall_times(v[0]) for k, v in versions.items()}
+    floor_ins = {v: instructions(versions["after"][1], v, "floor", 0, 0) for v in (1, 3, 10)}
+
+    print(f"Baseline: engine/ at {BASE}; after: the working tree. Flush-to-zero off.\n")
+    print("| configuration | ns/voice-frame before | after | x floor before | after "
+          "| instr/voice-frame before | after | x floor (instr) after |")
+    print("|---|---|---|---|---|---|---|---|")
+    for voices, mode, matrix, hz in CONFIGS:
+        name = f"bm_engine/voices:{voices}/mode:{mode}/matrix:{matrix}/hz_signals:{hz}"
+        floor = f"bm_triangle_floor/voices:{voices}"
+        ins = {k: instructions(v[1], voices, mode, matrix, hz) for k, v in versions.items()}
+        row = [f"{voices} voices, mode {mode}, {'full matrix' if matrix else 'no matrix'}, "
+               f"{'hz signals' if hz else 'stored hz'}"]
+        row += [f"{walls[k][name]:.2f}" for k in ("before", "after")]
+        row += [f"{walls[k][name] / walls[k][floor]:.1f}" for k in ("before", "after")]
+        row += [f"{ins[k]:.0f}" for k in ("before", "after")]
+        row += [f"{ins['after'] / floor_ins[voices]:.1f}"]
+        print("| " + " | ".join(row) + " |")
+    for voices in (1, 3, 10):
+        floor = f"bm_triangle_floor/voices:{voices}"
+        print(f"| triangle floor, {voices} voices | {walls['before'][floor]:.2f} | "
+              f"{walls['after'][floor]:.2f} | 1 | 1 | | {floor_ins[voices]:.0f} | 1 |")
+    for voices in (1, 10):
+        name = f"bm_create_release/voices:{voices}"
+        print(f"| create + release, {voices} voices (us) | {walls['before'][name]:.2f} | "
+              f"{walls['after'][name]:.2f} | | | | | |")
+
+
+if __name__ == "__main__":
+    main()
