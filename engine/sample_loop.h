@@ -3,7 +3,9 @@
 // gradient, and then the voice step moves its ball and writes its sample; the optional DC
 // blocker filters that sample in place.
 //
-// The voice step is a template parameter, so each mode's loop calls its step directly. Inputs and
+// The voice step, voicemode(x, lo, hi, grad, t), moves the ball of voice x->curr_v by one frame
+// and returns the voice's sample; it is a template parameter, so each mode's loop calls (and
+// inlines) its step directly. Inputs and
 // outputs must not share memory: outputs are written while later voices' inputs are still unread.
 #pragma once
 
@@ -28,19 +30,13 @@ constexpr t_double kDcBlockerGain = 0.998;
 constexpr t_double kLimiterMargin = 1.000001;
 constexpr t_double kLeastFastGradient = 1.0009;
 
-template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice);
-template <class H> t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice);
+template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice, t_double input);
 inline t_double bounce_alimit(t_double a, t_double width, t_double t);
 inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_double width,
                                          t_double t);
-inline t_double bounce_alimit_by_division(t_double a, t_double width, t_double q);
 inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *lastoutput,
                                t_double gain);
 template <class H> void bounce_repair_motion(t_bounce<H> *x);
-
-// A voice step moves the ball of voice x->curr_v by one frame and returns the voice's sample.
-template <class H>
-using bounce_voice_step = t_double (*)(t_bounce<H> *, t_double, t_double, t_double, t_double);
 
 // ins: 2n+2 vectors in inlet order (only connected ones are read); outs: n vectors.
 template <auto voicemode, class H>
@@ -92,7 +88,7 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             const t_double width = this_hi - this_lo;
 
             const t_double input = load_relaxed(x->hz[v][frame * hz_step[v]]);
-            t_double f0 = fm_on ? std::fabs(bounce_fm_sum(x, v) * input) : input;
+            t_double f0 = fm_on ? bounce_fmcalc(x, v, input) : input;
             const t_double cap = fmax * width;
             // The cap is tested first, so a cap below the floor prevails; NaN falls to the floor.
             if (f0 > cap) {
@@ -140,40 +136,25 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     }
 }
 
-// The modulation sum of voice curr_voice: 1 plus every nonzero depth times its ball. Balls below
-// curr_voice count with this frame's positions, the others with the previous frame's.
-template <class H> [[gnu::always_inline]] inline t_double bounce_fm_sum(t_bounce<H> *x, t_int curr_voice) {
+// The frequency input of voice curr_voice, modulated by the balls: |sum * input|, the sum being 1
+// plus every nonzero depth times its ball. Balls below curr_voice count with this frame's
+// positions, the others with the previous frame's. For frames with the matrix on.
+template <class H>
+[[gnu::always_inline]] inline t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice,
+                                                     t_double input) {
     t_double sum = 1.0;
     for (t_int i = 0; i < x->voice_count; ++i) {
         const t_double depth = load_relaxed(x->fm[i][curr_voice]);
         // A NaN depth counts as nonzero.
         if (depth != 0) sum = sum + depth * x->ball_loc[i];
     }
-    return sum;
-}
-
-// The frequency of voice curr_voice for this frame, modulated by the balls when the matrix is on,
-// before the cap.
-template <class H> [[gnu::always_inline]] inline t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice) {
-    const t_double input = load_relaxed(*x->hz[curr_voice]);
-    if (!load_relaxed(x->fm_on)) return input;
-    return std::fabs(bounce_fm_sum(x, curr_voice) * input);
+    return std::fabs(sum * input);
 }
 
 // The gradient a, limited so that a frame's move stays within half the range of width `width`
 // at t cycles per frame. A NaN gradient falls to the lower limit.
 inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
-    const t_double q = t * 4.0;
-    if (q > 0.0) {
-        if (a >= kLeastUpperGradient && a * q * kLimiterMargin <= width) return a;
-        if (width * kLimiterMargin < kLeastUpperGradient * q) return kLeastUpperGradient;
-    }
-    return bounce_alimit_by_division(a, width, q);
-}
-
-// The limiter as the divisions decide it, q being t * 4.
-inline t_double bounce_alimit_by_division(t_double a, t_double width, t_double q) {
-    t_double upper = width / q;
+    t_double upper = width / (t * 4.0);
     if (!(upper >= kLeastUpperGradient)) upper = kLeastUpperGradient;
     const t_double lower = upper / (upper - 1.0);
     if (a > upper) return upper;
@@ -203,7 +184,7 @@ inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_
         }
         if (width * kLimiterMargin < kLeastUpperGradient * q) return kLeastUpperGradient;
     }
-    return bounce_alimit_by_division(a, width, q);
+    return bounce_alimit(a, width, t);
 }
 
 // One step of the DC blocker y = gain * y' + (x - x'). A state that is no longer finite restarts

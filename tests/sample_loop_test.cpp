@@ -27,7 +27,45 @@ TEST(SampleLoop, GradientLimiter) {
         {"NaN gradient falls to the lower limit", nan, 2.0, 100.0 / 44100.0, 220.5 / 219.5},
         {"NaN width: limits of 2", 3.0, nan, 0.01, 2.0},
     };
-    for (const Case &c : cases) EXPECT_EQ(bounce_alimit(c.a, c.width, c.t), c.expected) << c.name;
+    for (const Case &c : cases) {
+        EXPECT_EQ(bounce_alimit(c.a, c.width, c.t), c.expected) << c.name;
+        bounce_voice_memo memo;
+        forget_all(memo);
+        EXPECT_EQ(bounce_alimit_remembered(memo, c.a, c.width, c.t), c.expected) << c.name;
+    }
+}
+
+// The limiter's division-free decisions agree with the divisions, above all right at the edges
+// they decide: widths a few ulps either side of a * t * 4, K * t * 4 and 2 * t * 4.
+TEST(SampleLoop, RememberedLimiterAgreesWithTheDivisions) {
+    const double gradients[] = {1.0, 1.0005, 1.0009, std::nextafter(1.0009, 2.0), 1.001001001001001,
+                                1.2, 1.5, std::nextafter(2.0, 0.0), 2.0, 2.5, 4.0, 220.5, 1000.0, nan};
+    const double rates[] = {1e-9, 0.001 / 44100, 100.0 / 44100, 0.01, 0.1, 0.25, 3.0};
+    for (double a : gradients) {
+        bounce_voice_memo memo;
+        forget_all(memo);
+        for (double t : rates) {
+            const double q = t * 4.0;
+            const double k = a / (a - 1.0);
+            for (double edge : {a * q, k * q, 2.0 * q, 1.0}) {
+                double width = edge;
+                for (int step = 0; step < 40; ++step) width = std::nextafter(width, 0.0);
+                for (int step = 0; step < 80; ++step) {
+                    const double plain = bounce_alimit(a, width, t);
+                    const double fast = bounce_alimit_remembered(memo, a, width, t);
+                    ASSERT_TRUE(std::memcmp(&plain, &fast, sizeof plain) == 0)
+                        << "a " << a << ", width " << width << ", t " << t;
+                    width = std::nextafter(width, INFINITY);
+                }
+                for (double scale : {1.0000005, 1.000001, 1.000002, 0.999999, 0.9999995}) {
+                    const double plain = bounce_alimit(a, edge * scale, t);
+                    const double fast = bounce_alimit_remembered(memo, a, edge * scale, t);
+                    ASSERT_TRUE(std::memcmp(&plain, &fast, sizeof plain) == 0)
+                        << "a " << a << ", width " << edge * scale << ", t " << t;
+                }
+            }
+        }
+    }
 }
 
 TEST(SampleLoop, DcBlockerDecaysAConstant) {
@@ -144,19 +182,15 @@ TEST(SampleLoop, RaisedSignalBoundIsNotStored) {
 
 TEST(SampleLoop, ModulationSumIncludesEveryNonzeroDepth) {
     engine_instance e({3, {}, {}, 0});
-    double sample = 200.0;
-    for (int v = 0; v < 3; ++v) e.x.hz[v] = &sample;
     e.x.ball_loc[0] = 0.25;
     e.x.ball_loc[1] = -0.5;
     e.x.ball_loc[2] = 0.75;
     e.x.fm[0][1] = 2.0;
     e.x.fm[1][1] = 0.5; // the voice's own ball counts
     e.x.fm[2][1] = 0.0;
-    EXPECT_EQ(bounce_fmcalc(&e.x, 1), 200.0); // matrix off
-    e.x.fm_on = 1;
-    EXPECT_EQ(bounce_fmcalc(&e.x, 1), std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * 200.0));
+    EXPECT_EQ(bounce_fmcalc(&e.x, 1, -200.0), std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * -200.0));
     e.x.fm[2][1] = nan; // counts as nonzero
-    EXPECT_TRUE(std::isnan(bounce_fmcalc(&e.x, 1)));
+    EXPECT_TRUE(std::isnan(bounce_fmcalc(&e.x, 1, 200.0)));
 }
 
 TEST(SampleLoop, StoredFrequencyFollowsTheSignalAndStaysAfterDisconnection) {
