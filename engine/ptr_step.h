@@ -24,11 +24,17 @@ t_double bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double
     const bool rising = direction == 1;
     const t_double b = falling_slope(memo, grad);
     const t_double slope = rising ? grad : b;
-    const t_double p = (slope + slope) * t + ball;
+    const t_double start = ball;
+    const t_double p = (slope + slope) * t + start;
     output = p;
     ball = p;
+    // A ball that a bound has already passed (it moved, or the ball started outside) has no
+    // corner in this frame's window: the transition polynomial, far from its window, would put out
+    // a spike many ranges high. That frame puts out where the ball lands instead.
+    bool beyond_bound = false;
     if (rising) {
         if (p > hi - grad * t) {
+            beyond_bound = start > hi;
             output = ptr_correctmax(p, grad, b, t, lo, hi);
             // Still short of hi this lands above it; the clamp then puts the ball on hi.
             const t_double b_over_grad =
@@ -38,13 +44,15 @@ t_double bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double
             redirect_voice_above(x, v);
         }
     } else if (lo - b * t > p) {
+        beyond_bound = start < lo;
         output = ptr_correctmin(p, grad, b, t, lo, hi);
         ball = fold_up_ratio(memo, grad, b) * (p - lo) + lo;
         direction = 1;
         redirect_voice_below(x, v);
     }
-    // The output was taken before the clamp and stays unclamped.
+    // Otherwise the output was taken before the clamp and stays unclamped.
     clamp_ball(ball, direction, lo, hi);
+    if (beyond_bound) output = ball;
 
     x->ball_loc[v] = ball;
     x->direction[v] = direction;

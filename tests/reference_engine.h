@@ -89,6 +89,9 @@ template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_dou
     const t_int v = x->curr_v;
     t_double &ball = x->ball_loc[v];
     t_int &dir = x->direction[v];
+    const t_double start = ball;
+    // A turn of a ball that started beyond that bound puts out where the ball lands.
+    bool beyond = false;
     if (dir == 1) {
         ball = (grad + grad) * t + ball;
         const t_double p = ball;
@@ -98,6 +101,7 @@ template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_dou
             ball = (p - hi) * (b / grad) + hi;
             dir = -1;
             if (v < x->voice_count - 2) x->direction[v + 1] = 1;
+            beyond = start > hi;
         } else {
             *x->out[v] = p;
         }
@@ -110,11 +114,13 @@ template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_dou
             ball = (grad / b) * (p - lo) + lo;
             dir = 1;
             if (v > 0) x->direction[v - 1] = -1;
+            beyond = start < lo;
         } else {
             *x->out[v] = p;
         }
     }
     clamp(ball, dir, lo, hi);
+    if (beyond) *x->out[v] = ball;
 }
 
 template <class H> t_double fmcalc(t_bounce<H> *x, t_int v) {

@@ -328,3 +328,39 @@ TEST(SampleLoop, RecoversFromNonFiniteInputs) {
 }
 
 } // namespace
+
+namespace {
+
+// A bound that has passed a ball (the initial layout lies below creation bounds of 0..1, or the
+// lower bound jumps) gives no spike in PTR mode: every sample stays within the span of the
+// bounds and the balls' own positions.
+TEST(SampleLoop, PtrOutputHasNoSpikeWhenABoundPassesABall) {
+    struct Case {
+        const char *name;
+        double lo, hi, jump_lo; // jump_lo: the lower bound after frame 64 (NaN: no jump)
+    } cases[] = {
+        {"creation bounds above the layout", -0.8, 0.9, nan},
+        {"creation bounds 0 .. 1", 0.0, 1.0, nan},
+        {"lower bound jumps to 2", -1.0, 1.0, 2.0},
+        {"lower bound jumps to -0.2", -1.0, 1.0, -0.2},
+    };
+    for (const Case &c : cases) {
+        for (int voices : {2, 5, 10}) {
+            engine_instance e({voices, c.lo, c.hi, 1});
+            auto out = render_blocks(e.x, 64, 64);
+            double top = std::max(c.hi, 1.0), bottom = std::min(c.lo, -1.0);
+            if (!std::isnan(c.jump_lo)) {
+                e.x.bound_lo = c.jump_lo;
+                const auto later = render_blocks(e.x, 512, 64);
+                out.insert(out.end(), later.begin(), later.end());
+                top = std::max(top, c.jump_lo + (voices + 1) * 0.0044);
+            }
+            for (size_t i = 0; i < out.size(); ++i) {
+                ASSERT_GE(out[i], bottom - 0.05) << c.name << ", " << voices << " voices, sample " << i;
+                ASSERT_LE(out[i], top + 0.05) << c.name << ", " << voices << " voices, sample " << i;
+            }
+        }
+    }
+}
+
+} // namespace
