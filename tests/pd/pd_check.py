@@ -1,0 +1,372 @@
+#!/usr/bin/python3
+"""Tests of bounce~ in a real Pd, in batch mode. Usage:
+
+  pd_check.py CHECK --external-dir DIR [--renderer PATH] [--work DIR] [--case NAME]
+
+CHECK is one of: render, help, creation, messages, floats. Exits 0 on success, 1 on a failure,
+77 when Pd (or, for render, bounce-render) is not installed.
+"""
+
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+import numpy as np
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pd_harness as h  # noqa: E402
+from render_cases import CASES, channels, sine  # noqa: E402
+
+
+def describe_mismatch(pd_out, ref):
+    diff = np.argwhere(pd_out.view(np.uint32) != ref.view(np.uint32))
+    frame, voice = diff[0]
+    return (f"{len(diff)} samples differ; first at frame {frame}, outlet {voice}: "
+            f"Pd {pd_out[frame, voice]!r}, bounce-render {ref[frame, voice]!r}")
+
+
+def check_render(args):
+    """Each score through Pd and through bounce-render: bit-identical after rounding."""
+    if not os.path.exists(args.renderer or ""):
+        print(f"SKIP: bounce-render was not built ({args.renderer})")
+        return h.SKIP
+    failures = []
+    for case in CASES:
+        if args.case and case["name"] != args.case:
+            continue
+        work = os.path.join(args.work, case["name"])
+        os.makedirs(work, exist_ok=True)
+        try:
+            score = h.Score(case["score"], case["name"])
+            make = case.get("inputs")
+            inputs = make(score.frames, score.rate) if make else None
+            pd_out, console = h.render_in_pd(score, work, args.external_dir, inputs)
+            expected = case.get("console", [])
+            h.check_console([line for line in console if line not in expected])
+            if not all(line in console for line in expected):
+                raise h.Failure(f"Pd did not report {expected}")
+            ref = h.render_in_renderer(score, work, args.renderer, inputs)
+            ref32 = ref.astype(np.float32)
+            if pd_out.shape != ref32.shape:
+                raise h.Failure(f"Pd wrote {pd_out.shape}, bounce-render {ref32.shape}")
+            if not all(np.ptp(ref32[:, v]) > 0 for v in range(ref32.shape[1])):
+                raise h.Failure("an outlet is constant: the score shows nothing")
+            if not np.array_equal(pd_out.view(np.uint32), ref32.view(np.uint32)):
+                raise h.Failure(describe_mismatch(pd_out, ref32))
+            print(f"ok   {case['name']}: {case['doc']}")
+        except h.Failure as e:
+            failures.append(case["name"])
+            print(f"FAIL {case['name']}: {e}")
+    if args.case and not any(c["name"] == args.case for c in CASES):
+        print(f"FAIL: no case {args.case}")
+        return 1
+    return 1 if failures else 0
+
+
+# ---------------------------------------------------------------------------- help patch
+
+HELP = "bounce~-help.pd"
+MESSAGES = ["dc", "fm", "fmoff", "shape", "fmax", "bang"]
+
+
+def help_boxes(path):
+    """The help patch's boxes per canvas: (canvas, index) -> (kind, text); and connections."""
+    boxes, wires, stack, counters = {}, [], [], []
+    with open(path) as f:
+        records = re.split(r"(?<!\\);\s*\n", f.read())
+    for rec in records:
+        rec = rec.strip()
+        if rec.startswith("#N canvas"):
+            stack.append(len(counters))
+            counters.append(0)
+            continue
+        if not stack:
+            continue
+        canvas = stack[-1]
+        if rec.startswith("#X restore"):
+            stack.pop()
+            if stack:
+                boxes[(stack[-1], counters[stack[-1]])] = ("obj", rec.split(None, 4)[-1])
+                counters[stack[-1]] += 1
+            continue
+        kind = rec.split(None, 2)[1] if rec.startswith("#X") else None
+        if kind in ("obj", "msg", "text", "floatatom", "symbolatom", "listbox"):
+            parts = rec.split(None, 4)
+            boxes[(canvas, counters[canvas])] = (kind, parts[4] if len(parts) > 4 else "")
+            counters[canvas] += 1
+        elif kind == "connect":
+            a, o, b, i = (int(v) for v in rec.split()[2:6])
+            wires.append(((canvas, a), o, (canvas, b), i))
+    return boxes, wires
+
+
+def check_help(args):
+    """The help patch opens in Pd with DSP on and no fault, and shows every inlet, outlet and
+    message of bounce~ wired to a working object."""
+    help_path = os.path.join(args.external_dir, HELP)
+    boxes, wires = help_boxes(help_path)
+    objects = {k: v[1] for k, v in boxes.items() if v[0] == "obj" and v[1].startswith("bounce~")}
+    if not objects:
+        raise h.Failure("no bounce~ in the help patch")
+    # Messages reach a bounce~ directly or through a send and a receive of the same name.
+    sent = {}
+    for a, o, b, i in wires:
+        words = boxes[b][1].split()
+        if boxes[a][0] == "msg" and boxes[b][0] == "obj" and words[:1] in (["s"], ["send"]):
+            sent.setdefault((b[0], words[1]), []).append(boxes[a][1])
+    shown = []  # (creation arguments, message text)
+    signal_inlet_seen = False
+    for a, o, b, i in wires:
+        if b not in objects:
+            continue
+        kind, text = boxes[a]
+        words = text.split()
+        creation = objects[b].split(",")[0].split()[1:]
+        if kind == "msg" and i == 0:
+            shown.append((creation, text))
+        if kind == "obj" and words[:1] in (["r"], ["receive"]):
+            shown += [(creation, m) for m in sent.get((a[0], words[1]), []) if i == 0]
+        if kind == "obj" and "~" in words[0]:
+            signal_inlet_seen = True
+    msgs_in = {text.split()[0] for _, text in shown if text.split()}
+    missing = [m for m in MESSAGES if m not in msgs_in]
+    if missing:
+        raise h.Failure("no message box sends " + ", ".join(missing) + " to a bounce~")
+    if not signal_inlet_seen:
+        raise h.Failure("no signal feeds a bounce~ inlet in the help patch")
+    # The main example shows every inlet and outlet.
+    def fully_wired(key):
+        words = objects[key].split(",")[0].split()
+        n = min(max(int(float(words[1])), 1), 10) if len(words) > 1 else 1
+        ins = {i for a, o, b, i in wires if b == key}
+        outs = {o for a, o, b, i in wires if a == key}
+        return len(ins) == 2 * n + 2 and len(outs) == n
+    if not any(fully_wired(key) for key in objects):
+        raise h.Failure("no bounce~ in the help patch has all its inlets and outlets wired")
+
+    quitter = os.path.join(args.work, "open_help_then_quit.pd")
+    top = h.Canvas()
+    load = top.obj("loadbang")
+    trig = top.obj("t b b")
+    dsp = top.msg("; pd dsp 1")
+    wait = top.obj("delay 2000")
+    bye = top.msg("; pd dsp 0; pd quit")
+    top.connect(load, 0, trig, 0)
+    top.connect(trig, 1, dsp, 0)
+    top.connect(trig, 0, wait, 0)
+    top.connect(wait, 0, bye, 0)
+    h.write_patch(top, quitter)
+    # The help patch first, as a user opens it; the quitter runs its DSP for two seconds.
+    console = h.run_pd(help_path, [args.external_dir], extra_open=[quitter])
+    h.check_console(console)
+    print(f"ok   {HELP} opens and runs without a fault")
+
+    # Each message shown, sent to a bounce~ made with the same arguments, posts no fault.
+    for creation, text in shown:
+        name = "help_message_" + re.sub(r"\W", "_", text)
+        console = console_of(args, name, message_patch(" ".join(creation), [text]))
+        h.check_console(console)
+    print("ok   every message it shows works: " + ", ".join(sorted({t for _, t in shown})))
+    return 0
+
+
+# ---------------------------------------------------------------------------- Pd-only checks
+
+def console_of(args, name, build):
+    """Runs a patch made by build(canvas, box_index) after loadbang; returns console lines
+    that bounce~ wrote (Pd's own startup lines are dropped)."""
+    top = h.Canvas()
+    build(top)
+    path = os.path.join(args.work, name + ".pd")
+    h.write_patch(top, path)
+    return h.run_pd(path, [args.external_dir])
+
+
+def message_patch(creation, messages):
+    def build(top):
+        box = top.obj("bounce~ " + creation)
+        load = top.obj("loadbang")
+        steps = [top.msg(m) for m in messages] + [top.msg("; pd quit")]
+        trig = top.obj("t " + " ".join("b" for _ in steps))
+        top.connect(load, 0, trig, 0)
+        for i, step in enumerate(steps):
+            top.connect(trig, len(steps) - 1 - i, step, 0)
+            if i < len(messages):
+                top.connect(step, 0, box, 0)
+    return build
+
+
+# (creation arguments, messages to the left inlet, the console lines they must give)
+MESSAGE_CASES = [
+    ("2", ["bang"], ["7500.000000", "bang does nowt"]),
+    ("2", ["fmax 1000", "bang"], ["500.000000", "bang does nowt"]),
+    ("2", ["fmax 15000", "fmax 15000.5", "fmax 0", "fmax -3", "fmax", "bang"],
+     ["7500.000000", "bang does nowt"]),
+    ("2", ["fmax 0.001", "fmax foo", "bang"], ["0.000500", "bang does nowt"]),
+    ("2", ["fm 0 1 0.5"], ["error: ERROR - invalid cross mod argument"]),
+    ("2", ["fm 1 3 0.5", "fm 3 1 0"],
+     ["error: ERROR - invalid cross mod argument"] * 2),
+    ("2", ["fm 1 2", "fm 1 2 0.5 1", "fm", "fm 1 2 0.5", "fm 2.9 1 foo", "fmoff 3",
+           "dc 1 1 1 1", "dc", "shape", "shape 9 1", "shape 1", "shape foo 2"], []),
+    ("3", ["fm foo 1 1"], ["error: ERROR - invalid cross mod argument"]),
+]
+
+
+def own_lines(console):
+    return [line for line in console if not line.startswith(("watchdog", "priority"))]
+
+
+def check_messages(args):
+    """Message handling that shows in the console: bang, the fmax range, fm's argument checks,
+    and messages with missing, extra or symbol arguments, which must post nothing."""
+    failures = 0
+    for i, (creation, messages, expected) in enumerate(MESSAGE_CASES):
+        console = own_lines(console_of(args, f"messages_{i}", message_patch(creation, messages)))
+        if console != expected:
+            failures += 1
+            print(f"FAIL [bounce~ {creation}] {messages}: console {console}, expected {expected}")
+        else:
+            print(f"ok   [bounce~ {creation}] {messages}")
+    return 1 if failures else 0
+
+
+# (creation arguments, voice count they give)
+CREATION_CASES = [
+    ("", 1), ("3", 3), ("10", 10), ("11", 10), ("1e9", 10), ("0", 1), ("-4", 1), ("2.99", 2),
+    ("foo", 1), ("4 -1 1 0", 4), ("2 0.5 -0.5 1", 2), ("5 a b c d e", 5), ("-1e30", 1),
+]
+
+
+def check_creation(args):
+    """Creation arguments give 2n+2 signal inlets and n signal outlets, n clamped to 1..10:
+    every one accepts a connection, and one more inlet or outlet does not exist."""
+    failures = 0
+    for i, (creation, n) in enumerate(CREATION_CASES):
+        def build(top, creation=creation, n=n):
+            box = top.obj("bounce~ " + creation)
+            src = top.obj("sig~ 0.5")
+            sink = top.obj("*~ 0")
+            for k in range(2 * n + 2):
+                top.connect(src, 0, box, k)
+            for v in range(n):
+                top.connect(box, v, sink, 0)
+            top.connect(src, 0, box, 2 * n + 2)
+            top.connect(box, n, sink, 0)
+            load = top.obj("loadbang")
+            bye = top.msg("; pd dsp 1; pd quit")
+            top.connect(load, 0, bye, 0)
+        console = console_of(args, f"creation_{i}", build)
+        failed = [line for line in console if "connection failed" in line]
+        others = h.faults(console, allowed=("connection failed",))
+        # Exactly the two connections past the last inlet and outlet fail.
+        ok = (len(failed) == 2 and not others
+              and f"1 0 0 {2 * n + 2} (sig~->bounce~)" in failed[0]
+              and f"0 {n} 2 0 (bounce~->*~)" in failed[1])
+        if ok:
+            print(f"ok   [bounce~ {creation}]: {2 * n + 2} inlets, {n} outlets")
+        else:
+            failures += 1
+            print(f"FAIL [bounce~ {creation}]: expected {2 * n + 2} inlets and {n} outlets; "
+                  f"console: {console}")
+    return 1 if failures else 0
+
+
+def check_floats(args):
+    """What floats and signals do in Pd where the hosts differ: a float sent to an inlet that
+    carries a signal is discarded, so that it changes nothing after the signal goes away either
+    (the Max host keeps one sent to a symmetry inlet, and bounce-render shows that); a constant
+    signal is taken as a float in the first block after a DSP start."""
+    def inputs(f, r):
+        return channels(sine(f, r, 2, 0.5, 0.3), np.full(f, -300.0))
+
+    base = """
+new 2 -1 1 0
+frames 8192
+connect 4 0
+@0 2 float 300
+@0 3 float 450
+{float}
+@4096 disconnect 4
+@4096 dsp
+"""
+    work = os.path.join(args.work, "floats")
+    os.makedirs(work, exist_ok=True)
+    results = {}
+    for variant, line in [("without", ""), ("with", "@2048 4 float 0.05")]:
+        score = h.Score(base.format(float=line), f"connected_float_{variant}")
+        out, console = h.render_in_pd(score, work, args.external_dir, inputs(score.frames,
+                                                                            score.rate))
+        h.check_console(console)
+        results[variant] = (score, out)
+    if not np.array_equal(results["with"][1].view(np.uint32),
+                          results["without"][1].view(np.uint32)):
+        raise h.Failure("a float on a connected symmetry inlet changed the output in Pd")
+    print("ok   a float on a connected inlet changes nothing, before or after a disconnect")
+    if os.path.exists(args.renderer or ""):
+        ref = {v: h.render_in_renderer(s, work, args.renderer, inputs(s.frames, s.rate))
+               for v, (s, _) in results.items()}
+        if np.array_equal(ref["with"], ref["without"]):
+            raise h.Failure("bounce-render no longer uses the float after the disconnect: "
+                            "docs/pd.md needs an update")
+        print("ok   bounce-render keeps that float and uses it after the disconnect")
+
+    # A constant signal right after DSP starts: its first block runs as a float would.
+    score = h.Score("""
+new 1 -1 1 0
+frames 2048
+connect 2 1
+""", "constant_signal")
+    out, console = h.render_in_pd(score, work, args.external_dir,
+                                  inputs(score.frames, score.rate))
+    h.check_console(console)
+    as_float = h.Score("""
+new 1 -1 1 0
+frames 2048
+@0 2 float -300
+""", "constant_as_float")
+    first, console = h.render_in_pd(as_float, work, args.external_dir)
+    h.check_console(console)
+    if not np.array_equal(out[:64].view(np.uint32), first[:64].view(np.uint32)):
+        raise h.Failure("the first block of a constant signal is not played as a float")
+    if np.array_equal(out[64:128].view(np.uint32), first[64:128].view(np.uint32)):
+        raise h.Failure("the second block of a constant signal is still played as a float")
+    print("ok   a constant signal plays as a float for the first block after a DSP start only")
+    return 0
+
+
+CHECKS = {"render": check_render, "help": check_help, "creation": check_creation,
+          "messages": check_messages, "floats": check_floats}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("check", choices=sorted(CHECKS))
+    p.add_argument("--external-dir", required=True)
+    p.add_argument("--renderer")
+    p.add_argument("--work")
+    p.add_argument("--case")
+    args = p.parse_args()
+    if not h.find_pd():
+        print("SKIP: pd is not installed (Debian: puredata-core)")
+        return h.SKIP
+    if args.external_dir == "NONE":
+        print("SKIP: bounce~ was not built: m_pd.h is missing (Debian: puredata-dev)")
+        return h.SKIP
+    if not os.path.exists(os.path.join(args.external_dir, "bounce~.pd_linux")):
+        print(f"FAIL: no bounce~.pd_linux in {args.external_dir}")
+        return 1
+    with tempfile.TemporaryDirectory() as tmp:
+        args.work = args.work or tmp
+        os.makedirs(args.work, exist_ok=True)
+        try:
+            return CHECKS[args.check](args)
+        except h.Failure as e:
+            print(f"FAIL: {e}")
+            return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
