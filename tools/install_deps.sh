@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libsndfile1-dev python3-matplotlib python3-numpy)
 if [ "$what" = test ]; then
-  packages+=(clang libclang-rt-14-dev g++-multilib)
+  packages+=(clang libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind)
 fi
 missing=()
 for p in "${packages[@]}"; do
