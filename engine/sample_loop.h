@@ -128,12 +128,6 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         }
         x->curr_v = n;
     }
-    // Where the block left each source, as if advanced frame by frame.
-    for (t_int v = 0; v < n; ++v) {
-        x->hz[v] += hz_step[v] * sampleframes;
-        if (x->symm[v]) x->symm[v] += sampleframes;
-        x->out[v] += sampleframes;
-    }
 }
 
 // The frequency input of voice curr_voice, modulated by the balls: |sum * input|, the sum being 1
