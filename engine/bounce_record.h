@@ -24,9 +24,9 @@ template <class Header = no_host_header> struct t_bounce {
     alignas(8) t_double fmax;  // frequency ceiling per unit of range width, Hz
     alignas(8) t_double bound_lo; // stored outer bounds, used while inlets 0 and 1 carry no signal
     alignas(8) t_double bound_hi;
-    t_double **hz;       // per voice: where this frame's frequency is read
+    t_double **hz;       // per voice, for the block: the frequency signal, or &hzFloat[v]
     t_double *hzFloat;   // per voice: stored frequency, Hz
-    t_double **symm;     // per voice with a symmetry signal: where this frame's symmetry is read
+    t_double **symm;     // per voice, for the block: the symmetry signal, or null
     t_double *grad;      // per voice: stored gradient (1 / symmetry)
     t_double *gradb;     // per voice: companions of grad, kept for the symmetry handler
     t_double *aOverb;
@@ -35,7 +35,7 @@ template <class Header = no_host_header> struct t_bounce {
     t_int *direction;    // per voice: +1 rising, -1 falling
     t_double **fm;       // fm[i][v]: depth by which ball i modulates the frequency of voice v
     t_double *shape;     // per voice: waveshaping amount
-    t_double **out;      // per voice: where this frame's output sample goes
+    t_double **out;      // per voice, for the block: the output vector
     t_double *sin;       // quarter-period sine table, kTableSize entries
     t_double *sinh;      // hyperbolic sine over the same arguments
     t_bool *dcblock_on;  // per voice: DC blocker on
