@@ -19,26 +19,26 @@ template <class Header = no_host_header> struct t_bounce {
     Header obj;
     // Fields that the message threads share with the audio thread are 8-byte aligned so that
     // every access is a whole atomic one, on 32-bit builds too (see relaxed.h).
-    alignas(8) t_double srate; // sample rate in Hz
-    alignas(8) t_double slx4;  // 4 / srate
-    alignas(8) t_double fmax;  // frequency ceiling per unit of range width, Hz
+    alignas(8) t_double srate;    // sample rate in Hz
+    alignas(8) t_double slx4;     // 4 / srate
+    alignas(8) t_double fmax;     // frequency ceiling per unit of range width, Hz
     alignas(8) t_double bound_lo; // stored outer bounds, used while inlets 0 and 1 carry no signal
     alignas(8) t_double bound_hi;
-    t_double **hz;       // per voice, for the block: the frequency signal, or &hzFloat[v]
-    t_double *hzFloat;   // per voice: stored frequency, Hz
-    t_double **symm;     // per voice, for the block: the symmetry signal, or null
-    t_double *grad;      // per voice: stored gradient (1 / symmetry)
-    t_double *gradb;     // per voice: companions of grad, kept for the symmetry handler
+    t_double **hz;     // per voice, for the block: the frequency signal, or &hzFloat[v]
+    t_double *hzFloat; // per voice: stored frequency, Hz
+    t_double **symm;   // per voice, for the block: the symmetry signal, or null
+    t_double *grad;    // per voice: stored gradient (1 / symmetry)
+    t_double *gradb;   // per voice: companions of grad, kept for the symmetry handler
     t_double *aOverb;
     t_double *bOvera;
-    t_double *ball_loc;  // per voice: ball position
-    t_int *direction;    // per voice: +1 rising, -1 falling
-    t_double **fm;       // fm[i][v]: depth by which ball i modulates the frequency of voice v
-    t_double *shape;     // per voice: waveshaping amount
-    t_double **out;      // per voice, for the block: the output vector
-    t_double *sin;       // quarter-period sine table, kTableSize entries
-    t_double *sinh;      // hyperbolic sine over the same arguments
-    t_bool *dcblock_on;  // per voice: DC blocker on
+    t_double *ball_loc;   // per voice: ball position
+    t_int *direction;     // per voice: +1 rising, -1 falling
+    t_double **fm;        // fm[i][v]: depth by which ball i modulates the frequency of voice v
+    t_double *shape;      // per voice: waveshaping amount
+    t_double **out;       // per voice, for the block: the output vector
+    t_double *sin;        // quarter-period sine table, kTableSize entries
+    t_double *sinh;       // hyperbolic sine over the same arguments
+    t_bool *dcblock_on;   // per voice: DC blocker on
     t_double *dc_prev_in; // per voice: DC blocker state
     t_double *dc_prev_out;
     t_int *hz_conn;      // per voice: a signal feeds the frequency inlet

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-typedef intptr_t t_int;   // signed, pointer width
-typedef double t_double;  // 64-bit IEEE
+typedef intptr_t t_int;  // signed, pointer width
+typedef double t_double; // 64-bit IEEE
 typedef unsigned char t_bool;
 
 // Where the engine's memory comes from: the host binding hands it the host's allocator, tests

@@ -82,7 +82,8 @@ template <class H> bool bounce_store_fm(t_bounce<H> *x, t_int in, t_int out, t_d
 template <class H> void bounce_clear_fm(t_bounce<H> *x) {
     const t_int n = x->voice_count;
     for (t_int i = 0; i < n; ++i) {
-        for (t_int j = 0; j < n; ++j) store_relaxed(x->fm[i][j], 0.0);
+        for (t_int j = 0; j < n; ++j)
+            store_relaxed(x->fm[i][j], 0.0);
     }
     store_relaxed(x->fm_on, t_bool{0});
 }

@@ -98,7 +98,8 @@ template <class H> void bounce_dsp_free(t_bounce<H> *x, const bounce_allocator &
     give_back(x->sin, kTableSize, a);
     give_back(x->sinh, kTableSize, a);
     if (x->fm) {
-        for (std::size_t v = 0; v < n; ++v) give_back(x->fm[v], n, a);
+        for (std::size_t v = 0; v < n; ++v)
+            give_back(x->fm[v], n, a);
     }
     give_back(x->fm, n, a);
 }
@@ -123,15 +124,15 @@ template <class H> bool bounce_alloc_voices(t_bounce<H> *x, const bounce_allocat
               take(x->dc_prev_out, n, a) && take(x->fm, n, a);
     // No rows yet: release must not follow the row table's fresh contents.
     if (ok) std::memset(x->fm, 0, n * sizeof *x->fm);
-    ok = ok && take(x->shape, n, a) && take(x->sin, kTableSize, a) &&
-         take(x->sinh, kTableSize, a);
+    ok = ok && take(x->shape, n, a) && take(x->sin, kTableSize, a) && take(x->sinh, kTableSize, a);
     if (!ok) {
         bounce_dsp_free(x, a);
         return false;
     }
 
     setup_lktables(x, 0);
-    for (bounce_voice_memo &m : x->memo) forget_all(m);
+    for (bounce_voice_memo &m : x->memo)
+        forget_all(m);
     x->memo_srate = std::numeric_limits<t_double>::signaling_NaN();
     x->ball_loc[0] = kFirstBall;
     x->direction[0] = 1;
@@ -148,7 +149,8 @@ template <class H> bool bounce_alloc_voices(t_bounce<H> *x, const bounce_allocat
         x->dcblock_on[v] = 0;
         x->dc_prev_in[v] = 0.0;
         x->dc_prev_out[v] = 0.0;
-        for (std::size_t i = 0; i < n; ++i) x->fm[v][i] = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            x->fm[v][i] = 0.0;
     }
     return true;
 }

@@ -28,12 +28,12 @@ struct bounce_shape_memo {
 // Every voice's memos; the audio thread alone reads and writes them.
 struct bounce_voice_memo {
     bounce_shape_memo shape;
-    bounce_memo t;           // f0 -> f0 / srate
-    bounce_memo limit_k;     // a -> a / (a - 1), the least upper limit that lets a through
-    bounce_memo fall;        // grad -> (-grad) / (grad - 1), the falling slope b
-    bounce_memo rise_ratio;  // grad -> -1 / (grad - 1), fall over rise (shaper)
-    bounce_memo turn_up;     // grad -> b / grad, fold-back ratio at the upper bound (PTR)
-    bounce_memo turn_down;   // grad -> grad / b, fold-back ratio at the lower bound
+    bounce_memo t;          // f0 -> f0 / srate
+    bounce_memo limit_k;    // a -> a / (a - 1), the least upper limit that lets a through
+    bounce_memo fall;       // grad -> (-grad) / (grad - 1), the falling slope b
+    bounce_memo rise_ratio; // grad -> -1 / (grad - 1), fall over rise (shaper)
+    bounce_memo turn_up;    // grad -> b / grad, fold-back ratio at the upper bound (PTR)
+    bounce_memo turn_down;  // grad -> grad / b, fold-back ratio at the lower bound
 };
 
 // The remembered result for `input`, or compute(input) remembered.

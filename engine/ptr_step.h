@@ -1,4 +1,4 @@
-// The voice step of mode 1: move the ball of voice curr_v by one frame and return the raw triangle,
+// The voice step of mode 1: move the ball of voice v by one frame and return the raw triangle,
 // except on the frame whose one-frame window holds a corner, where the window's mean of the ideal
 // path (a polynomial transition region) is returned instead. The turn is detected half a frame
 // early. Same input assumptions as the shaper step; t is half a frame in slope units.
@@ -12,11 +12,12 @@ inline t_double ptr_correctmax(t_double p, t_double a, t_double b, t_double t, t
 inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
                                t_double pmax);
 
-template <class H> [[gnu::always_inline]] inline
-t_double bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
-    const t_int v = x->curr_v;
-    t_double ball = x->ball_loc[v];
-    t_int direction = x->direction[v];
+template <class H>
+[[gnu::always_inline]] inline t_double bounce_ptr_voicecalc(t_bounce<H> *x, bounce_motion &mo,
+                                                            t_int v, t_double lo, t_double hi,
+                                                            t_double grad, t_double t) {
+    t_double ball = mo.ball[v];
+    t_int direction = mo.direction[v];
     t_double output;
 
     // Both slopes are at hand, so the move itself needs no branch on the direction.
@@ -41,21 +42,21 @@ t_double bounce_ptr_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double
                 recall(memo.turn_up, grad, [b](t_double g) { return b / g; });
             ball = (p - hi) * b_over_grad + hi;
             direction = -1;
-            redirect_voice_above(x, v);
+            redirect_voice_above(mo, v);
         }
     } else if (lo - b * t > p) {
         beyond_bound = start < lo;
         output = ptr_correctmin(p, grad, b, t, lo, hi);
         ball = fold_up_ratio(memo, grad, b) * (p - lo) + lo;
         direction = 1;
-        redirect_voice_below(x, v);
+        redirect_voice_below(mo, v);
     }
     // Otherwise the output was taken before the clamp and stays unclamped.
     clamp_ball(ball, direction, lo, hi);
     if (beyond_bound) output = ball;
 
-    x->ball_loc[v] = ball;
-    x->direction[v] = direction;
+    mo.ball[v] = ball;
+    mo.direction[v] = direction;
     return output;
 }
 

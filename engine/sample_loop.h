@@ -3,20 +3,22 @@
 // gradient, and then the voice step moves its ball and writes its sample; the optional DC
 // blocker filters that sample in place.
 //
-// The voice step, voicemode(x, lo, hi, grad, t), moves the ball of voice x->curr_v by one frame
+// The voice step, voicemode(x, motion, v, lo, hi, grad, t), moves the ball of voice v by one frame
 // and returns the voice's sample; it is a template parameter, so each mode's loop calls (and
-// inlines) its step directly. Inputs and
-// outputs must not share memory: outputs are written while later voices' inputs are still unread.
+// inlines) its step directly. Inputs and outputs must not share memory: outputs are written while
+// later voices' inputs are still unread.
 #pragma once
 
 #include "bounce_record.h"
 #include "memo.h"
 #include "relaxed.h"
+#include "voice_motion.h"
+#include <limits>
 
 #include <bit>
 #include <cfloat>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 constexpr t_double kMinRangeWidth = 0.0044;
 constexpr t_double kMinFrequency = 0.001; // Hz
@@ -30,7 +32,8 @@ constexpr t_double kDcBlockerGain = 0.998;
 constexpr t_double kLimiterMargin = 1.000001;
 constexpr t_double kLeastFastGradient = 1.0009;
 
-template <class H> t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice, t_double input);
+template <class H>
+t_double bounce_fmcalc(t_bounce<H> *x, const bounce_motion &m, t_int curr_voice, t_double input);
 inline t_double bounce_alimit(t_double a, t_double width, t_double t);
 inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_double width,
                                          t_double t);
@@ -59,10 +62,18 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     bounce_repair_motion(x);
     const t_double srate = load_relaxed(x->srate);
     if (std::bit_cast<std::uint64_t>(srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
-        for (t_int v = 0; v < n; ++v) forget(x->memo[v].t);
+        for (t_int v = 0; v < n; ++v)
+            forget(x->memo[v].t);
         x->memo_srate = srate;
     }
-    t_double *const ball_loc = x->ball_loc;
+    bounce_motion m;
+    for (t_int v = 0; v < n; ++v) {
+        m.ball[v] = x->ball_loc[v];
+        m.direction[v] = x->direction[v];
+    }
+    m.ball[n] = std::numeric_limits<t_double>::infinity();
+    m.count = n;
+    t_double *const ball_loc = m.ball;
 
     for (long frame = 0; frame < sampleframes; ++frame) {
         t_double outer_hi = load_relaxed(hi_src[hi_conn ? frame : 0]);
@@ -80,15 +91,14 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         const bool fm_on = load_relaxed(x->fm_on) != 0;
 
         for (t_int v = 0; v < n; ++v) {
-            x->curr_v = v;
             t_double this_hi = outer_hi;
             // The ball above, from the previous frame, is this voice's ceiling.
-            if (v < n - 1 && ball_loc[v + 1] < this_hi) this_hi = ball_loc[v + 1];
+            if (ball_loc[v + 1] < this_hi) this_hi = ball_loc[v + 1];
             if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
             const t_double width = this_hi - this_lo;
 
             const t_double input = load_relaxed(x->hz[v][frame * hz_step[v]]);
-            t_double f0 = fm_on ? bounce_fmcalc(x, v, input) : input;
+            t_double f0 = fm_on ? bounce_fmcalc(x, m, v, input) : input;
             const t_double cap = fmax * width;
             // The cap is tested first, so a cap below the floor prevails; NaN falls to the floor.
             if (f0 > cap) {
@@ -114,19 +124,24 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             }
             const t_double grad = bounce_alimit_remembered(memo, a, width, t);
 
-            t_double sample = voicemode(x, this_lo, this_hi, grad, t);
+            t_double sample = voicemode(x, m, v, this_lo, this_hi, grad, t);
 
             // The floor of the voice above: this ball, or the outer lower bound if higher.
             const t_double ball = ball_loc[v];
             this_lo = ball < lo_now ? lo_now : ball;
             if (load_relaxed(x->dcblock_on[v])) {
-                sample = bounce_dcblock(sample, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
+                sample =
+                    bounce_dcblock(sample, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
             }
             outs[v][frame] = sample;
             // Keep the stored frequency current, so a voice goes on at its last signal value.
             if (hz_step[v]) store_relaxed(x->hzFloat[v], input);
         }
-        x->curr_v = n;
+    }
+    x->curr_v = n;
+    for (t_int v = 0; v < n; ++v) {
+        x->ball_loc[v] = m.ball[v];
+        x->direction[v] = m.direction[v];
     }
 }
 
@@ -134,13 +149,13 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
 // plus every nonzero depth times its ball. Balls below curr_voice count with this frame's
 // positions, the others with the previous frame's. For frames with the matrix on.
 template <class H>
-[[gnu::always_inline]] inline t_double bounce_fmcalc(t_bounce<H> *x, t_int curr_voice,
-                                                     t_double input) {
+[[gnu::always_inline]] inline t_double bounce_fmcalc(t_bounce<H> *x, const bounce_motion &m,
+                                                     t_int curr_voice, t_double input) {
     t_double sum = 1.0;
     for (t_int i = 0; i < x->voice_count; ++i) {
         const t_double depth = load_relaxed(x->fm[i][curr_voice]);
         // A NaN depth counts as nonzero.
-        if (depth != 0) sum = sum + depth * x->ball_loc[i];
+        if (depth != 0) sum = sum + depth * m.ball[i];
     }
     return std::fabs(sum * input);
 }

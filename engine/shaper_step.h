@@ -1,4 +1,4 @@
-// The voice step of mode 0: move the ball of voice curr_v by one frame, then return the ball's
+// The voice step of mode 0: move the ball of voice v by one frame, then return the ball's
 // position through a sine (positive amount) or hyperbolic-sine (negative amount) waveshaper.
 // Assumes what the sample loop guarantees for finite inputs: hi - lo >= 0.0044 (give or take
 // rounding), grad > 1, t > 0. Non-finite inputs never reach a table index.
@@ -16,13 +16,15 @@
 constexpr t_double kMinShapedAmount = 0.1;
 constexpr t_int kLastTableIndex = kTableSize - 1;
 
-template <class H> t_double do_shaping(t_bounce<H> *x, t_double lo, t_double hi);
+template <class H>
+t_double do_shaping(t_bounce<H> *x, t_int v, t_double pos, t_double lo, t_double hi);
 
-template <class H> [[gnu::always_inline]] inline
-t_double bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
-    const t_int v = x->curr_v;
-    t_double ball = x->ball_loc[v];
-    t_int direction = x->direction[v];
+template <class H>
+[[gnu::always_inline]] inline t_double bounce_shaper_voicecalc(t_bounce<H> *x, bounce_motion &mo,
+                                                               t_int v, t_double lo, t_double hi,
+                                                               t_double grad, t_double t) {
+    t_double ball = mo.ball[v];
+    t_int direction = mo.direction[v];
 
     if (direction == 1) {
         ball = (grad + grad) * t + ball;
@@ -33,7 +35,7 @@ t_double bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_dou
             // The overshoot is run back down at the falling slope.
             ball = (ball - hi) * b_over_a + hi;
             direction = -1;
-            redirect_voice_above(x, v);
+            redirect_voice_above(mo, v);
         }
     } else {
         const t_double b = falling_slope(x->memo[v], grad);
@@ -41,21 +43,21 @@ t_double bounce_shaper_voicecalc(t_bounce<H> *x, t_double lo, t_double hi, t_dou
         if (lo >= ball) {
             ball = (ball - lo) * fold_up_ratio(x->memo[v], grad, b) + lo;
             direction = 1;
-            redirect_voice_below(x, v);
+            redirect_voice_below(mo, v);
         }
     }
     clamp_ball(ball, direction, lo, hi);
 
-    x->ball_loc[v] = ball;
-    x->direction[v] = direction;
-    return do_shaping(x, lo, hi);
+    mo.ball[v] = ball;
+    mo.direction[v] = direction;
+    return do_shaping(x, v, ball, lo, hi);
 }
 
-// The output sample of voice curr_v from its (already moved) ball: odd about the range's midpoint,
-// leaving the midpoint and the bounds in place.
-template <class H> [[gnu::always_inline]] inline t_double do_shaping(t_bounce<H> *x, t_double lo, t_double hi) {
-    const t_int v = x->curr_v;
-    const t_double pos = x->ball_loc[v];
+// The output sample of voice v from its (already moved) ball at pos: odd about the range's
+// midpoint, leaving the midpoint and the bounds in place.
+template <class H>
+[[gnu::always_inline]] inline t_double do_shaping(t_bounce<H> *x, t_int v, t_double pos,
+                                                  t_double lo, t_double hi) {
     const t_double shape = load_relaxed(x->shape[v]);
     // A NaN amount fails both tests and is not shaped.
     if (!(shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) return pos;
@@ -84,7 +86,6 @@ template <class H> [[gnu::always_inline]] inline t_double do_shaping(t_bounce<H>
     // At the last entry the upper neighbour's weight is zero or a rounding residue: reuse it.
     const t_int next = intph < kLastTableIndex ? intph + 1 : kLastTableIndex;
     const t_double *table = m.negative ? x->sinh : x->sin;
-    const t_double shaped =
-        (fracph * table[next] + (1.0 - fracph) * table[intph]) * sign / m.norm;
+    const t_double shaped = (fracph * table[next] + (1.0 - fracph) * table[intph]) * sign / m.norm;
     return midpoint + halfwidth * shaped;
 }

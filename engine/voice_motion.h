@@ -5,15 +5,23 @@
 #include "bounce_record.h"
 #include "memo.h"
 
+// Every voice's ball and direction while a block runs, copied from the record at its start and
+// back at its end: in locals that no output store can alias, the compiler keeps them close.
+struct bounce_motion {
+    t_double ball[kMaxVoices + 1]; // ball[count] is +inf: the top voice has no ball above
+    t_int direction[kMaxVoices];
+    t_int count;
+};
+
 // A turn at the upper bound sends the voice above upwards. The limit is voice_count - 2, so the
 // second-highest voice never redirects the top voice.
-template <class H> inline void redirect_voice_above(t_bounce<H> *x, t_int v) {
-    if (v < x->voice_count - 2) x->direction[v + 1] = 1;
+inline void redirect_voice_above(bounce_motion &m, t_int v) {
+    if (v < m.count - 2) m.direction[v + 1] = 1;
 }
 
 // A turn at the lower bound sends the voice below downwards.
-template <class H> inline void redirect_voice_below(t_bounce<H> *x, t_int v) {
-    if (v > 0) x->direction[v - 1] = -1;
+inline void redirect_voice_below(bounce_motion &m, t_int v) {
+    if (v > 0) m.direction[v - 1] = -1;
 }
 
 // Puts a ball that is beyond a bound on that bound, heading back into the range; a ball exactly

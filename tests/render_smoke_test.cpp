@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -53,15 +55,28 @@ class RenderSmoke : public ::testing::Test {
     // code, its stderr in *err.
     int run(const std::string &args, std::string *err = nullptr) const {
         std::string err_file = path("stderr.txt");
+#if defined(_WIN32)
+        // cmd.exe: double quotes, and one more pair around the whole line, which cmd /c strips.
+        auto native = [](const std::string &p) { return fs::path(p).make_preferred().string(); };
+        std::string cmd = "\"cd /d \"" + native(dir.string()) + "\" && \"" +
+                          native(BOUNCE_RENDER_PATH) + "\" --plugin \"" +
+                          native(STANDIN_FIXTURE_PATH) + "\" --class fixture.gain~ " + args +
+                          " 2> \"" + native(err_file) + "\"\"";
+#else
         std::string cmd = "cd '" + dir.string() + "' && '" + BOUNCE_RENDER_PATH + "' --plugin '" +
                           STANDIN_FIXTURE_PATH + "' --class fixture.gain~ " + args + " 2> '" +
                           err_file + "'";
+#endif
         int status = std::system(cmd.c_str());
         std::ifstream in(err_file);
         std::stringstream text;
         text << in.rdbuf();
         if (err) *err = text.str();
+#if defined(_WIN32)
+        return status; // the program's exit code itself
+#else
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     }
 
     render::audio_buffer read_output(const std::string &name, int channels) const {

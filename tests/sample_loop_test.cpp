@@ -188,9 +188,12 @@ TEST(SampleLoop, ModulationSumIncludesEveryNonzeroDepth) {
     e.x.fm[0][1] = 2.0;
     e.x.fm[1][1] = 0.5; // the voice's own ball counts
     e.x.fm[2][1] = 0.0;
-    EXPECT_EQ(bounce_fmcalc(&e.x, 1, -200.0), std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * -200.0));
+    bounce_motion m{};
+    m.count = 3;
+    for (int v = 0; v < 3; ++v) m.ball[v] = e.x.ball_loc[v];
+    EXPECT_EQ(bounce_fmcalc(&e.x, m, 1, -200.0), std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * -200.0));
     e.x.fm[2][1] = nan; // counts as nonzero
-    EXPECT_TRUE(std::isnan(bounce_fmcalc(&e.x, 1, 200.0)));
+    EXPECT_TRUE(std::isnan(bounce_fmcalc(&e.x, m, 1, 200.0)));
 }
 
 TEST(SampleLoop, StoredFrequencyFollowsTheSignalAndStaysAfterDisconnection) {

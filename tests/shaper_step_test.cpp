@@ -40,10 +40,9 @@ TEST(ShaperStep, NeighbourRules) {
 // The waveshaper on a ball already in place, range -1..1.
 double shaped(double ball, double amount, double lo = -1.0, double hi = 1.0) {
     engine_instance e;
-    e.x.curr_v = 0;
     e.x.ball_loc[0] = ball;
     e.x.shape[0] = amount;
-    return do_shaping(&e.x, lo, hi);
+    return do_shaping(&e.x, 0, ball, lo, hi);
 }
 
 TEST(ShaperStep, ShapingValues) {
@@ -120,8 +119,7 @@ TEST(ShaperStep, TableReadsStayInsideForEveryPhase) {
             const double out = shaped(c.ball, amount, c.lo, c.hi);
             e.x.ball_loc[0] = c.ball;
             e.x.shape[0] = amount;
-            e.x.curr_v = 0;
-            const double framed_out = do_shaping(&e.x, c.lo, c.hi);
+                    const double framed_out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
             EXPECT_TRUE(std::isfinite(framed_out)) << c.name << ", amount " << amount;
             EXPECT_EQ(framed_out, out) << c.name << ", amount " << amount;
             EXPECT_LE(std::fabs(framed_out - c.ball), std::fabs(c.hi - c.lo) + 1e-6 * std::fabs(c.lo))
@@ -143,10 +141,9 @@ TEST(ShaperStep, NonFinitePhasePassesTheBallThrough) {
     for (const Case &c : cases) {
         engine_instance e;
         framed_tables frame(e);
-        e.x.curr_v = 0;
-        e.x.ball_loc[0] = c.ball;
+            e.x.ball_loc[0] = c.ball;
         e.x.shape[0] = 1.0;
-        const double out = do_shaping(&e.x, c.lo, c.hi);
+        const double out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
         if (std::isnan(c.ball)) {
             EXPECT_TRUE(std::isnan(out)) << c.name;
         } else {

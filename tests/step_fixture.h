@@ -17,11 +17,20 @@ struct step_result {
 template <auto step>
 step_result run_step(engine_instance &e, int v, double ball, t_int direction, double lo, double hi,
                      double grad, double t, double shape = kUnshaped) {
-    e.x.curr_v = v;
     e.x.ball_loc[v] = ball;
     e.x.direction[v] = direction;
     e.x.shape[v] = shape;
-    const double output = step(&e.x, lo, hi, grad, t);
+    bounce_motion m{};
+    m.count = e.x.voice_count;
+    for (int k = 0; k < e.n(); ++k) {
+        m.ball[k] = e.x.ball_loc[k];
+        m.direction[k] = e.x.direction[k];
+    }
+    const double output = step(&e.x, m, v, lo, hi, grad, t);
+    for (int k = 0; k < e.n(); ++k) {
+        e.x.ball_loc[k] = m.ball[k];
+        e.x.direction[k] = m.direction[k];
+    }
     return {e.x.ball_loc[v], e.x.direction[v], output};
 }
 
