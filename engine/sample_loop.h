@@ -197,14 +197,16 @@ inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_
 }
 
 // One step of the DC blocker y = gain * y' + (x - x'). A state that is no longer finite restarts
-// from 0, and a state that has decayed into subnormal numbers is flushed to 0: subnormal
-// arithmetic is very slow on many processors, and their contribution is far below audibility.
+// from 0, and an output that has decayed into subnormal numbers is flushed to 0, as put out and
+// as kept: subnormal arithmetic is very slow on many processors, and such values are far below
+// audibility.
 inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *lastoutput,
                                t_double gain) {
-    const t_double output = gain * *lastoutput + (input - *lastinput);
+    t_double output = gain * *lastoutput + (input - *lastinput);
     if (std::isfinite(output)) {
+        if (std::fabs(output) < DBL_MIN && output != 0.0) output = 0.0;
         *lastinput = input;
-        *lastoutput = (std::fabs(output) < DBL_MIN && output != 0.0) ? 0.0 : output;
+        *lastoutput = output;
     } else {
         *lastinput = 0.0;
         *lastoutput = 0.0;

@@ -142,10 +142,11 @@ inline t_double alimit(t_double a, t_double width, t_double t) {
 }
 
 inline t_double dcblock(t_double input, t_double *lastinput, t_double *lastoutput, t_double gain) {
-    const t_double output = gain * *lastoutput + (input - *lastinput);
+    t_double output = gain * *lastoutput + (input - *lastinput);
     if (std::isfinite(output)) {
+        if (std::fabs(output) < DBL_MIN && output != 0.0) output = 0.0;
         *lastinput = input;
-        *lastoutput = (std::fabs(output) < DBL_MIN && output != 0.0) ? 0.0 : output;
+        *lastoutput = output;
     } else {
         *lastinput = 0.0;
         *lastoutput = 0.0;

@@ -87,6 +87,7 @@ TEST(SampleLoop, DcBlockerStateNeverKeepsABadValue) {
         {"overflow", 1e308, -1e308, 0.0, 0.0, 0.0},
         {"NaN state", 0.5, nan, 0.5, 0.0, 0.0},
         {"subnormal output flushed", 0.5, 0.5, 1e-310, 0.5, 0.0},
+        {"subnormal input passes into the state", 1e-310, 0.0, 0.0, 1e-310, 0.0},
         {"zero stays zero", 0.5, 0.5, 0.0, 0.5, 0.0},
         {"ordinary", 0.5, 0.25, 0.125, 0.5, 0.998 * 0.125 + 0.25},
     };
