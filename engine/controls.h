@@ -90,7 +90,8 @@ template <class H> void bounce_clear_fm(t_bounce<H> *x) {
 
 // The shaping amount of voice v (from 1): its sign kept, its magnitude held to 0.05 .. 1.
 template <class H> void bounce_store_shape(t_bounce<H> *x, t_int v, t_double amt) {
-    if (v - 1 < 0 || v - 1 >= x->voice_count) return;
+    // Compared before any arithmetic: a voice number near the integer limits must not overflow.
+    if (v < 1 || v > x->voice_count) return;
     if (amt >= 0) {
         if (amt < kMinShapeAmount) amt = kMinShapeAmount;
         if (amt > 1) amt = 1;

@@ -23,6 +23,7 @@ constexpr t_double kDefaultGradient = 2.0;
 constexpr t_double kDefaultShape = 0.10000000149011612;
 constexpr t_double kFirstBall = -0.9956;
 constexpr t_double kBallSpacing = 0.0044;
+constexpr t_double kDefaultSampleRate = 44100.0; // Hz, while the host has given no usable rate
 
 // The four creation values; an empty one is absent.
 struct bounce_creation_args {
@@ -55,7 +56,14 @@ template <class H> void setup_lktables(t_bounce<H> *x, t_int shape) {
     std::memcpy(x->sinh, bounce_sinh_values, sizeof bounce_sinh_values);
 }
 
+// A rate that is not a positive finite number (a host may report 0 before its audio is set up)
+// is no rate: the previous one stays, or the default at creation. With it every frequency would
+// be infinite or undefined per frame.
 template <class H> void bounce_set_srate(t_bounce<H> *x, t_double srate) {
+    if (!(srate > 0.0 && srate <= std::numeric_limits<t_double>::max())) {
+        if (load_relaxed(x->srate) > 0.0) return;
+        srate = kDefaultSampleRate;
+    }
     store_relaxed(x->srate, srate);
     store_relaxed(x->slx4, 4.0 / srate);
 }

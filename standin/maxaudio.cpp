@@ -3,6 +3,7 @@
 #include "host_state.h"
 #include "standin.h"
 
+#include <limits>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -93,7 +94,11 @@ void z_dsp_free(t_pxobject *x) {
 }
 
 float sys_getsr(void) {
-    return static_cast<float>(state().sample_rate.load());
+    // Converting a double beyond float's range is undefined: saturate it to an infinity.
+    const double rate = state().sample_rate.load();
+    if (rate > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (rate < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(rate);
 }
 
 t_atom_long atom_getintarg(short which, short argc, const t_atom *argv) {

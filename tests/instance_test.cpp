@@ -84,6 +84,23 @@ TEST(Instance, SampleRateIsWidenedFromSinglePrecision) {
     EXPECT_EQ(e.x.srate, static_cast<double>(44100.7f));
 }
 
+// A rate that is not a positive finite number is no rate: creation takes 44100, a later change
+// keeps the rate there was.
+TEST(Instance, UnusableSampleRatesAreIgnored) {
+    const double unusable[] = {0.0, -0.0, -44100.0, std::nan(""), INFINITY, -INFINITY};
+    for (double rate : unusable) {
+        engine_instance e({}, static_cast<float>(rate));
+        EXPECT_EQ(e.x.srate, 44100.0) << rate;
+        EXPECT_EQ(e.x.slx4, 4.0 / 44100.0) << rate;
+        bounce_set_srate(&e.x, 48000.0);
+        bounce_set_srate(&e.x, rate);
+        EXPECT_EQ(e.x.srate, 48000.0) << rate;
+        EXPECT_EQ(e.x.slx4, 4.0 / 48000.0) << rate;
+    }
+    engine_instance huge({}, 3e38f);
+    EXPECT_EQ(huge.x.srate, static_cast<double>(3e38f));
+}
+
 TEST(Instance, CreationValuesAreClampedOrStoredAsGiven) {
     struct Case {
         const char *name;

@@ -17,3 +17,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+# RealtimeSanitizer comes with clang 22, which Debian 12 has in its security suite only; the
+# test command skips that leg where it cannot be had.
+if [ "$what" = test ] && ! dpkg-query -W -f='${Status}' libclang-rt-22-dev 2>/dev/null | grep -q "install ok installed"; then
+  apt-get update
+  apt-get install -y --no-install-recommends clang-22 libclang-rt-22-dev ||
+    echo "clang-22 could not be installed; the RealtimeSanitizer leg will be skipped"
+fi

@@ -5,7 +5,23 @@ cd "$(dirname "$0")/.."
 bash tools/install_deps.sh test
 jobs=$(nproc)
 
-echo "== native build and unit tests"
+echo "== native build and unit tests (plug-in, stand-in host, renderer, Pd external)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCE_WERROR=ON
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+echo "== every test under ASan, LSan and UBSan (unoptimised, clang)"
+bash tools/test_legs/sanitize.sh
+
+echo "== robustness tests and the message storm under ThreadSanitizer"
+bash tools/test_legs/tsan.sh
+
+echo "== fuzzing for 60 s from fuzz/corpus"
+bash tools/test_legs/fuzz.sh 60
+
+echo "== perform under RealtimeSanitizer"
+if command -v clang++-22 >/dev/null; then
+  bash tools/test_legs/rtsan.sh
+else
+  echo "clang-22 is not installed: RealtimeSanitizer leg skipped"
+fi

@@ -188,6 +188,39 @@ TEST_F(Robust, BadInputEverywhereThenRecovery) {
     std::printf("bad input: %ld cases run\n", runs);
 }
 
+// The host's sample rate is an input too: whatever it reports (a host may report 0 before its
+// audio is set up), the output stays finite, and after a DSP start at an ordinary rate every ball
+// is back in range with finite output.
+TEST_F(Robust, AnyHostRateGivesFiniteOutput) {
+    const double rates[] = {0.0, -0.0, nan, inf, -44100.0, 1e-30, 1e-45, 1.0, 3e38, 1e39};
+    for (t_int mode : {0, 1}) {
+        for (double rate : rates) {
+            SCOPED_TRACE("rate " + std::to_string(rate) + ", mode " + std::to_string(mode));
+            standin::set_sample_rate(rate);
+            t_object *x = standin::new_instance(bounce_class(), ordinary_creation(mode));
+            ASSERT_NE(x, nullptr);
+            for (const auto &[selector, args] : ordinary_messages()) standin::send(x, 0, selector, args);
+            running r(x, {}, kBlock);
+            ASSERT_TRUE(r.started);
+            long bad_blocks = 0;
+            for (int b = 0; b < 8; ++b) {
+                ASSERT_TRUE(standin::perform(x, kBlock));
+                bad_blocks += r.first_bad_output(kBlock) >= 0;
+            }
+            EXPECT_EQ(bad_blocks, 0) << "blocks with non-finite output, of 8";
+            standin::set_sample_rate(44100.0);
+            r = running(x, {}, kBlock);
+            ASSERT_TRUE(r.started);
+            for (int b = 0; b < 4; ++b) {
+                ASSERT_TRUE(standin::perform(x, kBlock));
+                EXPECT_EQ(r.first_bad_output(kBlock), -1) << "at 44.1 kHz again, block " << b;
+                EXPECT_EQ(r.balls_outside_range(kBlock), "") << "at 44.1 kHz again, block " << b;
+            }
+            standin::free_instance(x);
+        }
+    }
+}
+
 // A range that moves away from its ball: in the next frame the ball is put back into the new
 // range, and the output must stay near that range too. (In mode 1 the corner correction, taken at
 // the ball's old far-off position, once gave a one-frame spike of about (p - hi)^2 / t, and -inf

@@ -61,6 +61,17 @@ struct installed {
 };
 installed routines[64];
 
+// An object's entry is given back when it frees its signal state, so addresses can be reused.
+void forget_routine(const void *x) {
+    for (installed &r : routines) {
+        if (r.object.load() == x) {
+            r.perform = nullptr;
+            r.userparam = nullptr;
+            r.object.store(nullptr);
+        }
+    }
+}
+
 installed &routine_of(const void *x) {
     for (installed &r : routines) {
         const void *o = r.object.load();
@@ -70,7 +81,7 @@ installed &routine_of(const void *x) {
             if (r.object.compare_exchange_strong(none, x) || none == x) return r;
         }
     }
-    std::fprintf(stderr, "host_watch: more than %zu objects installed a perform routine\n",
+    std::fprintf(stderr, "host_watch: more than %zu live objects installed a perform routine\n",
                  std::size(routines));
     std::abort();
 }
@@ -83,9 +94,9 @@ installed &routine_of(const void *x) {
 #define BOUNCE_NONBLOCKING
 #endif
 
-BOUNCE_NONBLOCKING void watched_perform(t_object *x, t_object *dsp64, double **ins,
-                                        t_host_long numins, double **outs, t_host_long numouts,
-                                        t_host_long frames, t_host_long flags, void *userparam) {
+void watched_perform(t_object *x, t_object *dsp64, double **ins, t_host_long numins, double **outs,
+                     t_host_long numouts, t_host_long frames, t_host_long flags,
+                     void *userparam) BOUNCE_NONBLOCKING {
     const installed *r = static_cast<const installed *>(userparam);
     ++in_perform;
     performs.fetch_add(1, std::memory_order_relaxed);
@@ -93,9 +104,26 @@ BOUNCE_NONBLOCKING void watched_perform(t_object *x, t_object *dsp64, double **i
     --in_perform;
 }
 
+// What call_as_perform runs, as the perform routine of no object.
+struct plain_call {
+    void (*fn)();
+};
+void run_plain_call(t_object *, t_object *, double **, t_host_long, double **, t_host_long,
+                    t_host_long, t_host_long, void *userparam) {
+    static_cast<const plain_call *>(userparam)->fn();
+}
+
 } // namespace
 
 namespace host_watch {
+void call_as_perform(void (*fn)()) {
+    const plain_call call{fn};
+    installed r;
+    r.perform = &run_plain_call;
+    r.userparam = const_cast<plain_call *>(&call);
+    watched_perform(nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0, &r);
+}
+
 long perform_calls() { return performs.load(); }
 long host_calls_in_perform() { return calls_in.load(); }
 const char *last_call_in_perform() { return last_in.load(); }
@@ -128,7 +156,13 @@ BOUNCE_FORWARD(t_max_err, atom_arg_getdouble,
                (double *c, t_host_long idx, t_host_long ac, const t_atom *av), (c, idx, ac, av))
 BOUNCE_FORWARD(void, class_dspinit, (t_class * c), (c))
 BOUNCE_FORWARD(void, z_dsp_setup, (t_pxobject * x, t_host_long n), (x, n))
-BOUNCE_FORWARD(void, z_dsp_free, (t_pxobject * x), (x))
+
+void z_dsp_free(t_pxobject *x) {
+    note("z_dsp_free");
+    forget_routine(x);
+    static std::atomic<void *> next{nullptr};
+    next_definition<void (*)(t_pxobject *)>(next, "z_dsp_free")(x);
+}
 BOUNCE_FORWARD(float, sys_getsr, (void), ())
 BOUNCE_FORWARD(t_atom_long, atom_getintarg, (short which, short argc, const t_atom *argv),
                (which, argc, argv))

@@ -9,5 +9,8 @@ long host_calls_in_perform();     // host operations the plug-in called from its
 const char *last_call_in_perform(); // the name of the last of them, or null
 long host_calls_outside_perform();
 void clear();
+// Runs fn as a wrapped perform routine runs: counted, and a real-time context under
+// RealtimeSanitizer. For checking that the watch sees what it should.
+void call_as_perform(void (*fn)());
 
 } // namespace host_watch

@@ -1,10 +1,13 @@
 // Real-time safety of the perform path: over every mode, connection pattern and control setting,
 // perform allocates nothing, frees nothing, posts nothing and calls no host operation. The
-// stand-in counts allocations made during perform; host_watch counts the host operations the
-// plug-in calls from it. Built with -fsanitize=realtime the wrapped perform routine is also a
+// stand-in counts allocations made during perform; on Linux host_watch counts the host operations
+// the plug-in calls from it. Built with -fsanitize=realtime the wrapped perform routine is also a
 // real-time context, so any allocation, lock or blocking system call in it stops the test.
-#include "host_watch.h"
 #include "plugin_harness.h"
+
+#ifdef BOUNCE_HOST_WATCH
+#include "host_watch.h"
+#endif
 
 namespace robustness {
 namespace {
@@ -12,7 +15,34 @@ namespace {
 using standin::make_float;
 using standin::make_long;
 
+#if defined(__has_feature)
+#if __has_feature(realtime_sanitizer)
+#define BOUNCE_RTSAN 1
+#endif
+#endif
+
+// 32-bit builds install perform through object_method, which the watch cannot forward.
+#if defined(BOUNCE_HOST_WATCH) && INTPTR_MAX == INT64_MAX
+constexpr bool kWatched = true;
+#else
+constexpr bool kWatched = false;
+#endif
+#ifndef BOUNCE_HOST_WATCH
+namespace host_watch {
+inline long perform_calls() { return 0; }
+inline long host_calls_in_perform() { return 0; }
+inline const char *last_call_in_perform() { return nullptr; }
+inline void clear() {}
+} // namespace host_watch
+#endif
+
+// The watch itself: it sees the plug-in's host calls and its perform routine, and a host call
+// from a perform routine counts (and, under RealtimeSanitizer, the allocation and the lock the
+// stand-in's t_getbytes makes in its own library stop the program).
 TEST_F(Robust, HostOperationsAreSeenByTheWatch) {
+#if !defined(BOUNCE_HOST_WATCH) || INTPTR_MAX != INT64_MAX
+    GTEST_SKIP() << "the perform path is watched on 64-bit Linux only";
+#else
     host_watch::clear();
     t_object *x = standin::new_instance(bounce_class(), {make_long(2)});
     ASSERT_NE(x, nullptr);
@@ -23,12 +53,19 @@ TEST_F(Robust, HostOperationsAreSeenByTheWatch) {
     ASSERT_TRUE(standin::perform(x, 16));
     EXPECT_EQ(host_watch::perform_calls(), 1) << "the perform routine was not wrapped";
     standin::free_instance(x);
+
+    auto allocate = [] { t_freebytes(t_getbytes(16), 16); };
+#ifdef BOUNCE_RTSAN
+    EXPECT_DEATH(host_watch::call_as_perform(allocate), "RealtimeSanitizer");
+#else
+    const long before = host_watch::host_calls_in_perform();
+    host_watch::call_as_perform(allocate);
+    EXPECT_EQ(host_watch::host_calls_in_perform() - before, 2);
+#endif
+#endif
 }
 
 TEST_F(Robust, PerformAllocatesNothingAndCallsNoHostOperation) {
-#if INTPTR_MAX != INT64_MAX
-    GTEST_SKIP() << "32-bit builds install perform through object_method, which is not watched";
-#endif
     enum connections { none, all, mixed };
     long configurations = 0, blocks = 0;
     host_watch::clear();
@@ -80,7 +117,9 @@ TEST_F(Robust, PerformAllocatesNothingAndCallsNoHostOperation) {
             }
         }
     }
-    EXPECT_EQ(host_watch::perform_calls(), blocks) << "every block went through the wrapper";
+    if (kWatched) {
+        EXPECT_EQ(host_watch::perform_calls(), blocks) << "every block went through the wrapper";
+    }
     std::printf("real-time safety: %ld configurations, %ld blocks\n", configurations, blocks);
 }
 

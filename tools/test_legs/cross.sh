@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The same behaviour on every build. Builds Windows x64 and x86 (mingw-w64) and Linux i686 in
+# build/, runs their unit tests (the Windows ones under wine), renders the scores of tests/cross
+# on those three and the native Linux x86-64 build and compares the outputs bit for bit, then
+# assembles the Max package from the two Windows builds.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc)
+wine_run=$PWD/cmake/wine-run.sh
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCE_WERROR=ON -DBOUNCE_BENCH=OFF)
+
+stop_wine() {
+  "$wine_run" win64 build/win64/wine --stop || true
+  "$wine_run" win32 build/win32/wine --stop || true
+}
+trap stop_wine EXIT
+
+echo "== cross: builds"
+# The native build is the first leg's (tools/test.sh), configured the same way; only the renderer
+# and the plug-in are needed here.
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCE_WERROR=ON
+cmake --build build/native -j "$jobs" --target bounce bounce-render
+cmake -S . -B build/linux32 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-i686.cmake
+cmake --build build/linux32 -j "$jobs"
+cmake -S . -B build/win64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build build/win64 -j "$jobs"
+cmake -S . -B build/win32 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
+cmake --build build/win32 -j "$jobs"
+
+echo "== cross: the plug-in's imports and exports"
+for spec in win64:x86_64:bounce.mxe64 win32:i686:bounce.mxe; do
+  IFS=: read -r build arch file <<<"$spec"
+  dump=$("$arch-w64-mingw32-objdump" -p "build/$build/bin/$file")
+  exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
+            sed -n 's/^\s*\[ *[0-9]*\] //p' | tr '\n' ' ')
+  if [ "$exports" != "main " ]; then
+    echo "$file exports: $exports(must be main alone)" >&2
+    exit 1
+  fi
+  # Only system DLLs and the host's two: no compiler runtime has to travel with the plug-in.
+  imports=$(grep -o 'DLL Name: .*' <<<"$dump" | cut -d' ' -f3 | LC_ALL=C sort | tr '\n' ' ')
+  if [ "$imports" != "KERNEL32.dll MaxAPI.dll MaxAudio.dll msvcrt.dll " ]; then
+    echo "$file imports: $imports" >&2
+    exit 1
+  fi
+  echo "$file: exports main; imports $imports"
+  for f in build/$build/bin/*.exe build/$build/bin/*.dll; do
+    if grep -Eiq 'DLL Name: lib(stdc\+\+|gcc|winpthread)' <<<"$("$arch-w64-mingw32-objdump" -p "$f")"; then
+      echo "$f needs a compiler runtime DLL" >&2
+      exit 1
+    fi
+  done
+done
+
+echo "== cross: unit tests, Linux i686"
+ctest --test-dir build/linux32 --output-on-failure -j "$jobs"
+echo "== cross: unit tests, Windows x64 under wine"
+"$wine_run" win64 build/win64/wine --start
+ctest --test-dir build/win64 --output-on-failure -j "$jobs"
+echo "== cross: unit tests, Windows x86 under wine"
+"$wine_run" win32 build/win32/wine --start
+ctest --test-dir build/win32 --output-on-failure -j "$jobs"
+
+echo "== cross: the scores of tests/cross on every build"
+python3 tests/cross/cross_check.py --out build/cross --jobs "$jobs" \
+  --build "linux-x86_64=build/native/bin/bounce-render" \
+  --build "linux-i686=build/linux32/bin/bounce-render" \
+  --build "windows-x64=$wine_run win64 build/win64/wine build/win64/bin/bounce-render.exe" \
+  --build "windows-x86=$wine_run win32 build/win32/wine build/win32/bin/bounce-render.exe"
+
+echo "== cross: the Max package"
+cmake --build build/win64 --target max_package
