@@ -11,7 +11,18 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #if defined(BOUNCE_HAVE_SNDFILE)
 #include <sndfile.h>
@@ -35,7 +46,50 @@ std::string errno_text() {
 
 // A new file that did not exist before, honouring the umask; -1 when taken or not creatable.
 int create_exclusive(const std::string &path) {
+#if defined(_WIN32)
+    // Binary: in text mode every 0x0a byte of a sample would be written as two.
+    return ::_open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+#endif
+}
+
+int close_fd(int fd) {
+#if defined(_WIN32)
+    return ::_close(fd);
+#else
+    return ::close(fd);
+#endif
+}
+
+std::FILE *stream_of(int fd) {
+#if defined(_WIN32)
+    return ::_fdopen(fd, "wb");
+#else
+    return ::fdopen(fd, "wb");
+#endif
+}
+
+long process_id() {
+#if defined(_WIN32)
+    return static_cast<long>(::_getpid());
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
+
+// Puts `from` in the place of `to`, replacing a file there, as POSIX rename does (Windows' rename
+// refuses an existing target). False with *why on failure.
+bool replace_file(const std::string &from, const std::string &to, std::string *why) {
+#if defined(_WIN32)
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    *why = "cannot replace the file (error " + std::to_string(::GetLastError()) + ")";
+    return false;
+#else
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    *why = errno_text();
+    return false;
+#endif
 }
 
 bool read_raw(const std::string &path, int channels, audio_buffer *out, std::string *error) {
@@ -150,7 +204,7 @@ bool open_writer(audio_writer *w, const std::string &path, int channels, double 
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::filesystem::path temp =
             p.parent_path() / ("." + p.filename().string() + ".partial-" +
-                               std::to_string(::getpid()) + "-" + std::to_string(serial++));
+                               std::to_string(process_id()) + "-" + std::to_string(serial++));
         w->temp_path = temp.string();
         fd = create_exclusive(w->temp_path);
         if (fd < 0 && errno != EEXIST) break;
@@ -161,9 +215,9 @@ bool open_writer(audio_writer *w, const std::string &path, int channels, double 
         return false;
     }
     if (raw) {
-        w->raw = ::fdopen(fd, "wb");
+        w->raw = stream_of(fd);
         if (!w->raw) {
-            ::close(fd);
+            close_fd(fd);
             *error = path + ": " + errno_text();
             abort_writer(w);
             return false;
@@ -235,14 +289,15 @@ bool commit_writer(audio_writer *w, std::string *error) {
     }
 #endif
     if (w->fd >= 0) {
-        if (::close(w->fd) != 0 && ok) {
+        if (close_fd(w->fd) != 0 && ok) {
             *error = w->path + ": write error: " + errno_text();
             ok = false;
         }
         w->fd = -1;
     }
-    if (ok && std::rename(w->temp_path.c_str(), w->path.c_str()) != 0) {
-        *error = w->path + ": " + errno_text();
+    std::string why;
+    if (ok && !replace_file(w->temp_path, w->path, &why)) {
+        *error = w->path + ": " + why;
         ok = false;
     }
     if (!ok) {
@@ -260,7 +315,7 @@ void abort_writer(audio_writer *w) {
     if (w->sndfile) sf_close(static_cast<SNDFILE *>(w->sndfile));
     w->sndfile = nullptr;
 #endif
-    if (w->fd >= 0) ::close(w->fd);
+    if (w->fd >= 0) close_fd(w->fd);
     w->fd = -1;
     if (!w->temp_path.empty()) std::remove(w->temp_path.c_str());
     w->temp_path.clear();

@@ -15,6 +15,14 @@
 #include <string>
 #include <system_error>
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
 
 const char usage_text[] =
@@ -22,7 +30,8 @@ const char usage_text[] =
     "                     [--channels N]\n"
     "  OUT, IN     .wav (IN: any file libsndfile reads), or .f64: raw little-endian\n"
     "              interleaved float64\n"
-    "  --plugin    the plug-in to load (default: bounce.so beside this program)\n"
+    "  --plugin    the plug-in to load (default: bounce.so, bounce.mxe64 or bounce.mxe\n"
+    "              beside this program)\n"
     "  --class     the class to create (default: tovi.bounce~)\n"
     "  --frames    render length, overriding the score's frames\n"
     "  --channels  channel count of a .f64 input (required for one)\n";
@@ -50,14 +59,28 @@ bool to_count(const std::string &text, std::int64_t *v) {
 // The directory of this program, for the default plug-in path.
 std::filesystem::path program_dir(const char *argv0) {
     std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::filesystem::path self;
+#if defined(_WIN32)
+    std::wstring name(32768, L'\0');
+    DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (n > 0 && n < name.size()) {
+        name.resize(n);
+        self = name;
+    } else {
+        self = std::filesystem::absolute(argv0, ec);
+    }
+#else
+    self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = std::filesystem::absolute(argv0, ec);
+#endif
     return self.parent_path();
 }
 
 const char *default_plugin_file() {
-#if defined(_WIN32)
-    return "bounce.dll";
+#if defined(_WIN64)
+    return "bounce.mxe64";
+#elif defined(_WIN32)
+    return "bounce.mxe";
 #elif defined(__APPLE__)
     return "bounce.dylib";
 #else

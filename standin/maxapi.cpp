@@ -490,12 +490,16 @@ using plugin_main = int (*)();
 // The one step that differs by platform: open the library and find its `main`. Null on failure.
 plugin_main open_plugin(const std::string &path, void **handle, std::string *error) {
 #if defined(_WIN32)
-    HMODULE lib = LoadLibraryA(path.c_str());
+    // A name without a separator would be looked up on the DLL search path instead.
+    std::string file = path.find_first_of("/\\:") == std::string::npos ? ".\\" + path : path;
+    HMODULE lib = LoadLibraryA(file.c_str());
     if (!lib) {
         *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
         return nullptr;
     }
-    auto entry = reinterpret_cast<plugin_main>(GetProcAddress(lib, "main"));
+    // FARPROC is a function type of its own; the detour through void (*)() converts it quietly.
+    auto entry = reinterpret_cast<plugin_main>(
+        reinterpret_cast<void (*)()>(GetProcAddress(lib, "main")));
     if (!entry) {
         FreeLibrary(lib);
         *error = path + " exports no main";

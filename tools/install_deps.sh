@@ -7,7 +7,11 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libsndfile1-dev python3-matplotlib python3-numpy)
 if [ "$what" = test ]; then
-  packages+=(clang libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind)
+  packages+=(clang libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind
+             g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
+  # wine32 is an i386 package, and must be in place before wine first runs: a prefix made
+  # without it stays broken for 32-bit programs.
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 fi
 missing=()
 for p in "${packages[@]}"; do

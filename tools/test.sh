@@ -25,3 +25,6 @@ if command -v clang++-22 >/dev/null; then
 else
   echo "clang-22 is not installed: RealtimeSanitizer leg skipped"
 fi
+
+echo "== cross builds: Windows x64/x86 under wine, Linux i686, bit-for-bit comparison, Max package"
+bash tools/test_legs/cross.sh

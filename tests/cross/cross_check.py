@@ -63,10 +63,22 @@ def input_frame(i):
     return (lower, upper, sweep, swing, symmetry, symmetry2, bound, wobble)
 
 
+# Signalling NaNs, written as bits: (channel, first frame, frames). Arithmetic quiets them, but
+# a copy must not, and x87 loads and stores would.
+SIGNALLING_NAN = struct.pack("<Q", 0x7ff0000000000001)
+SIGNALLING = ((0, 14000, 4), (3, 13001, 2), (4, 7100, 3), (6, 5024, 4))
+
+
 def write_input(path):
+    frames = bytearray()
+    for i in range(INPUT_FRAMES):
+        frames += struct.pack("<%dd" % INPUT_CHANNELS, *input_frame(i))
+    for channel, first, count in SIGNALLING:
+        for i in range(first, first + count):
+            at = (i * INPUT_CHANNELS + channel) * 8
+            frames[at:at + 8] = SIGNALLING_NAN
     with open(path, "wb") as f:
-        for i in range(INPUT_FRAMES):
-            f.write(struct.pack("<%dd" % INPUT_CHANNELS, *input_frame(i)))
+        f.write(frames)
 
 
 def score_shape(path):

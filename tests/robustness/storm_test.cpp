@@ -1,10 +1,11 @@
 // Two message threads and an audio thread on the same instances at once, all three released by
-// one barrier. Built with -fsanitize=thread this shows the shared fields free of data races; in
+// one start gate. Built with -fsanitize=thread this shows the shared fields free of data races; in
 // every build it shows the output finite while any mix of messages arrives.
 #include "plugin_harness.h"
 
 #include <atomic>
-#include <barrier>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -63,7 +64,19 @@ TEST_F(Robust, MessageStormWhileRendering) {
     targets.emplace_back(b, std::vector<short>{0, 1, 0, 0, 0, 0, 0, 0}, 64);
     for (const running &t : targets) ASSERT_TRUE(t.started);
 
-    std::barrier start(3);
+    // A start gate for the three threads. Not std::barrier: libstdc++ 12's atomic wait can miss a
+    // wake-up on Windows and hang there.
+    std::mutex gate_mutex;
+    std::condition_variable gate;
+    int arrived = 0;
+    auto start_together = [&] {
+        std::unique_lock<std::mutex> lock(gate_mutex);
+        if (++arrived == 3) {
+            gate.notify_all();
+        } else {
+            gate.wait(lock, [&] { return arrived == 3; });
+        }
+    };
     std::atomic<bool> stop{false};
     std::atomic<long> sent[2] = {0, 0};
     long blocks = 0, frames_total = 0, bad_samples = 0;
@@ -71,7 +84,7 @@ TEST_F(Robust, MessageStormWhileRendering) {
 
     auto sender = [&](int id) {
         std::mt19937_64 rng(test_seed() + 1 + id);
-        start.arrive_and_wait();
+        start_together();
         long count = 0;
         while (!stop.load(std::memory_order_relaxed)) {
             const running &t = targets[rng() % targets.size()];
@@ -84,7 +97,7 @@ TEST_F(Robust, MessageStormWhileRendering) {
     std::thread s0(sender, 0), s1(sender, 1);
     std::thread renderer([&] {
         std::mt19937_64 rng(test_seed());
-        start.arrive_and_wait();
+        start_together();
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             for (const running &t : targets) {

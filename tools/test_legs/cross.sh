@@ -27,7 +27,10 @@ cmake --build build/win64 -j "$jobs"
 cmake -S . -B build/win32 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 cmake --build build/win32 -j "$jobs"
 
-echo "== cross: the plug-in's imports and exports"
+echo "== cross: what each build made"
+for f in build/linux32/bin/bounce.so build/linux32/bin/bounce-render; do
+  grep -q 'file format elf32-i386' <<<"$(objdump -f "$f")" || { echo "$f is not i386" >&2; exit 1; }
+done
 for spec in win64:x86_64:bounce.mxe64 win32:i686:bounce.mxe; do
   IFS=: read -r build arch file <<<"$spec"
   dump=$("$arch-w64-mingw32-objdump" -p "build/$build/bin/$file")
@@ -52,14 +55,16 @@ for spec in win64:x86_64:bounce.mxe64 win32:i686:bounce.mxe; do
   done
 done
 
+# A test that hangs fails after this many seconds instead of holding the leg.
+limit=300
 echo "== cross: unit tests, Linux i686"
-ctest --test-dir build/linux32 --output-on-failure -j "$jobs"
+ctest --test-dir build/linux32 --output-on-failure -j "$jobs" --timeout "$limit"
 echo "== cross: unit tests, Windows x64 under wine"
 "$wine_run" win64 build/win64/wine --start
-ctest --test-dir build/win64 --output-on-failure -j "$jobs"
+ctest --test-dir build/win64 --output-on-failure -j "$jobs" --timeout "$limit"
 echo "== cross: unit tests, Windows x86 under wine"
 "$wine_run" win32 build/win32/wine --start
-ctest --test-dir build/win32 --output-on-failure -j "$jobs"
+ctest --test-dir build/win32 --output-on-failure -j "$jobs" --timeout "$limit"
 
 echo "== cross: the scores of tests/cross on every build"
 python3 tests/cross/cross_check.py --out build/cross --jobs "$jobs" \
@@ -70,3 +75,13 @@ python3 tests/cross/cross_check.py --out build/cross --jobs "$jobs" \
 
 echo "== cross: the Max package"
 cmake --build build/win64 --target max_package
+pkg=build/win64/max-package/tovi
+for f in package-info.json help/tovi.bounce~.maxhelp docs/refpages/tovi.bounce~.maxref.xml \
+         init/tovi-objectmappings.txt examples/demo.score; do
+  [ -s "$pkg/$f" ] || { echo "$pkg/$f is missing" >&2; exit 1; }
+done
+cmp build/win64/bin/bounce.mxe64 "$pkg/externals/bounce.mxe64"
+cmp build/win32/bin/bounce.mxe "$pkg/externals/bounce.mxe"
+python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' \
+  "$pkg/package-info.json" "$pkg/help/tovi.bounce~.maxhelp"
+echo "Max package: $pkg"
