@@ -3,7 +3,7 @@
 // at the end gives the best of the repetitions and its ratio to the floor of the same voice count.
 //
 //   build/bench/engine_bench            (add --benchmark_repetitions=N to change the laps)
-#include "bounce_engine.h"
+#include "bench_patch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,37 +18,8 @@
 
 namespace {
 
-constexpr long kBlock = 64;
-constexpr double kRate = 44100.0;
-
-struct bench_instance {
-    t_bounce<> x{};
-    bounce_allocator heap = bounce_heap_allocator();
-    std::vector<std::vector<double>> in, out;
-    std::vector<double *> ins, outs;
-
-    bench_instance(int voices, t_int mode, bool full_matrix, bool hz_signals) {
-        bounce_new(&x, {voices, {}, {}, mode}, static_cast<float>(kRate), heap);
-        x.bound_lo_conn = x.bound_hi_conn = 0;
-        in.assign(2 * voices + 2, std::vector<double>(kBlock));
-        out.assign(voices, std::vector<double>(kBlock));
-        for (int v = 0; v < voices; ++v) {
-            x.hz_conn[v] = hz_signals;
-            x.symm_conn[v] = 0;
-            x.hzFloat[v] = 110.0 * (v + 1);
-            for (long f = 0; f < kBlock; ++f) in[v + 2][f] = 110.0 * (v + 1) + f * 0.5;
-        }
-        if (full_matrix) {
-            for (int i = 0; i < voices; ++i)
-                for (int v = 0; v < voices; ++v) x.fm[i][v] = 0.01 * (i + 1);
-            x.fm_on = 1;
-        }
-        for (auto &b : in) ins.push_back(b.data());
-        for (auto &b : out) outs.push_back(b.data());
-    }
-    ~bench_instance() { bounce_dsp_free(&x, heap); }
-    void block() { bounce_perform_block(&x, ins.data(), outs.data(), kBlock); }
-};
+constexpr long kBlock = kBenchBlock;
+constexpr double kRate = kBenchRate;
 
 void set_voice_frames(benchmark::State &state, int voices) {
     state.counters["ns_per_voice_frame"] = benchmark::Counter(
@@ -66,31 +37,13 @@ void bm_engine(benchmark::State &state) {
     set_voice_frames(state, voices);
 }
 
-// The floor: n triangle oscillators over -1..1, stepping and folding, one store per sample.
+// The floor: the same number of plain triangle oscillators.
 void bm_triangle_floor(benchmark::State &state) {
     const int voices = static_cast<int>(state.range(0));
-    std::vector<double> phase(voices), step(voices);
-    std::vector<std::vector<double>> out(voices, std::vector<double>(kBlock));
-    for (int v = 0; v < voices; ++v) {
-        phase[v] = -0.9 + 0.01 * v;
-        step[v] = 4.0 * 110.0 * (v + 1) / kRate;
-    }
+    triangle_bank bank(voices);
     for (auto _ : state) {
-        for (long f = 0; f < kBlock; ++f) {
-            for (int v = 0; v < voices; ++v) {
-                double p = phase[v] + step[v];
-                if (p > 1.0) {
-                    p = 2.0 - p;
-                    step[v] = -step[v];
-                } else if (p < -1.0) {
-                    p = -2.0 - p;
-                    step[v] = -step[v];
-                }
-                phase[v] = p;
-                out[v][f] = p;
-            }
-        }
-        benchmark::DoNotOptimize(out[0].data());
+        bank.block();
+        benchmark::DoNotOptimize(bank.out[0].data());
         benchmark::ClobberMemory();
     }
     set_voice_frames(state, voices);

@@ -1,0 +1,75 @@
+// The patches the benchmarks run, shared by engine_bench (wall time) and instruction_count
+// (callgrind): an engine instance in one configuration, and the floor, a plain bank of
+// free-running triangle oscillators (phase step, fold at the bounds, store).
+#pragma once
+
+#include "bounce_engine.h"
+
+#include <vector>
+
+constexpr long kBenchBlock = 64;
+constexpr double kBenchRate = 44100.0;
+
+// Voice v runs at 110 * (v + 1) Hz, stored or as a slowly rising signal; the full matrix has
+// every depth nonzero.
+struct bench_instance {
+    t_bounce<> x{};
+    bounce_allocator heap = bounce_heap_allocator();
+    std::vector<std::vector<double>> in, out;
+    std::vector<double *> ins, outs;
+
+    bench_instance(int voices, t_int mode, bool full_matrix, bool hz_signals) {
+        bounce_new(&x, {voices, {}, {}, mode}, static_cast<float>(kBenchRate), heap);
+        x.bound_lo_conn = x.bound_hi_conn = 0;
+        in.assign(2 * voices + 2, std::vector<double>(kBenchBlock));
+        out.assign(voices, std::vector<double>(kBenchBlock));
+        for (int v = 0; v < voices; ++v) {
+            x.hz_conn[v] = hz_signals;
+            x.symm_conn[v] = 0;
+            x.hzFloat[v] = 110.0 * (v + 1);
+            for (long f = 0; f < kBenchBlock; ++f) in[v + 2][f] = 110.0 * (v + 1) + f * 0.5;
+        }
+        if (full_matrix) {
+            for (int i = 0; i < voices; ++i)
+                for (int v = 0; v < voices; ++v) x.fm[i][v] = 0.01 * (i + 1);
+            x.fm_on = 1;
+        }
+        for (auto &b : in) ins.push_back(b.data());
+        for (auto &b : out) outs.push_back(b.data());
+    }
+    ~bench_instance() { bounce_dsp_free(&x, heap); }
+    bench_instance(const bench_instance &) = delete;
+    bench_instance &operator=(const bench_instance &) = delete;
+    void block() { bounce_perform_block(&x, ins.data(), outs.data(), kBenchBlock); }
+};
+
+// n triangle oscillators over -1..1 at the same frequencies, one store per sample.
+struct triangle_bank {
+    int voices;
+    std::vector<double> phase, step;
+    std::vector<std::vector<double>> out;
+
+    explicit triangle_bank(int n)
+        : voices(n), phase(n), step(n), out(n, std::vector<double>(kBenchBlock)) {
+        for (int v = 0; v < voices; ++v) {
+            phase[v] = -0.9 + 0.01 * v;
+            step[v] = 4.0 * 110.0 * (v + 1) / kBenchRate;
+        }
+    }
+    void block() {
+        for (long f = 0; f < kBenchBlock; ++f) {
+            for (int v = 0; v < voices; ++v) {
+                double p = phase[v] + step[v];
+                if (p > 1.0) {
+                    p = 2.0 - p;
+                    step[v] = -step[v];
+                } else if (p < -1.0) {
+                    p = -2.0 - p;
+                    step[v] = -step[v];
+                }
+                phase[v] = p;
+                out[v][f] = p;
+            }
+        }
+    }
+};
