@@ -2,6 +2,7 @@
 // creation, help labels, messages, the DSP hookup, and rendering against the engine.
 #include "bounce_engine.h"
 #include "controls.h"
+#include "plugin_fixture.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -16,42 +17,10 @@ namespace {
 using standin::make_float;
 using standin::make_long;
 using standin::make_sym;
-using record = t_bounce<t_pxobject>;
+using record = bounce_max_record;
 
-std::vector<std::string> load_lines;
-
-// Loads the plug-in once for the whole run, keeping what it posted.
-class plugin_environment : public testing::Environment {
-  public:
-    void SetUp() override {
-        standin::capture_console(true);
-        std::string error;
-        ASSERT_TRUE(standin::load_plugin(BOUNCE_PLUGIN_PATH, &error)) << error;
-        load_lines = standin::console_lines();
-        standin::capture_console(false);
-    }
-};
-const auto *const environment = testing::AddGlobalTestEnvironment(new plugin_environment);
-
-t_class *bounce_class() { return standin::find_class("box", "tovi.bounce~"); }
-
-// Every test starts from a clean host and must leave no leak, no size mismatch and no allocation
-// during perform behind.
-class Plugin : public testing::Test {
+class Plugin : public plugin_test {
   protected:
-    void SetUp() override {
-        standin::reset();
-        standin::capture_console(true);
-    }
-    void TearDown() override {
-        standin::reset();
-        const standin::memory_stats m = standin::memory();
-        EXPECT_EQ(m.live_blocks, 0u) << "leaked blocks";
-        EXPECT_EQ(m.size_mismatches, 0u);
-        EXPECT_EQ(m.double_frees + m.unknown_frees, 0u);
-        EXPECT_EQ(m.allocations_in_perform, 0u);
-        standin::capture_console(false);
-    }
     void check_memory_now() {
         const standin::memory_stats m = standin::memory();
         EXPECT_EQ(m.size_mismatches, 0u);
@@ -63,7 +32,6 @@ class Plugin : public testing::Test {
         EXPECT_NE(x, nullptr);
         return x;
     }
-    static record *rec(t_object *x) { return reinterpret_cast<record *>(x); }
 };
 
 TEST_F(Plugin, LoadingRegistersTheClassAndPostsThreeLines) {
@@ -78,8 +46,9 @@ TEST_F(Plugin, LoadingRegistersTheClassAndPostsThreeLines) {
         EXPECT_EQ(methods[i].selector, expected[i].first);
         EXPECT_EQ(methods[i].types, std::vector<short>{expected[i].second});
     }
-    ASSERT_EQ(load_lines.size(), 3u);
-    EXPECT_EQ(load_lines[2], "args:- TODO - MORE INFO HERE ");
+    const auto &lines = bounce_load_lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "args:- TODO - MORE INFO HERE ");
 }
 
 TEST_F(Plugin, CreationArgumentsGiveInletsOutletsAndMode) {

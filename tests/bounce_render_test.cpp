@@ -3,6 +3,7 @@
 #include "bounce_engine.h"
 #include "controls.h"
 #include "player.h"
+#include "plugin_fixture.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +30,7 @@ bool same_samples(const render::audio_buffer &a, const render::audio_buffer &b) 
            std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(double)) == 0;
 }
 
-class Render : public testing::Test {
-  protected:
-    void SetUp() override { standin::capture_console(true); }
-    void TearDown() override {
-        const standin::memory_stats m = standin::memory();
-        EXPECT_EQ(m.live_blocks, 0u);
-        EXPECT_EQ(m.size_mismatches, 0u);
-        EXPECT_EQ(m.allocations_in_perform, 0u);
-        standin::capture_console(false);
-    }
-};
+using Render = plugin_test;
 
 // Every event at frame 0: the vector size cannot change a sample.
 TEST_F(Render, VectorSizeDoesNotChangeTheOutput) {

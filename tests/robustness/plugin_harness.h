@@ -3,6 +3,7 @@
 // instance with its buffers.
 #pragma once
 
+#include "../plugin_fixture.h"
 #include "ball_range.h"
 #include "bounce_record.h"
 #include "standin.h"
@@ -18,23 +19,9 @@
 
 namespace robustness {
 
-using record = t_bounce<t_pxobject>;
-inline record *rec(t_object *x) { return reinterpret_cast<record *>(x); }
-
-// Loads the plug-in on first use; the load lines go to the console capture, not the log.
-inline t_class *bounce_class() {
-    static t_class *const c = [] {
-        standin::capture_console(true);
-        std::string error;
-        if (!standin::load_plugin(BOUNCE_PLUGIN_PATH, &error)) {
-            ADD_FAILURE() << error;
-            return static_cast<t_class *>(nullptr);
-        }
-        standin::capture_console(false);
-        return standin::find_class("box", "tovi.bounce~");
-    }();
-    return c;
-}
+using record = bounce_max_record;
+using ::bounce_class;
+using ::rec;
 
 // BOUNCE_TEST_SEED when set, else a fresh one; tests put it in their failure messages.
 inline std::uint64_t test_seed() {
@@ -53,26 +40,7 @@ inline double env_number(const char *name, double fallback) {
     return v > 0 ? v : fallback;
 }
 
-// Every test starts from a clean host and must leave no leak, no bad free and no allocation
-// during perform behind.
-class Robust : public testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_NE(bounce_class(), nullptr);
-        standin::reset();
-        standin::capture_console(true);
-    }
-    void TearDown() override {
-        standin::reset();
-        const standin::memory_stats m = standin::memory();
-        EXPECT_EQ(m.live_blocks, 0u) << "leaked blocks";
-        EXPECT_EQ(m.size_mismatches, 0u);
-        EXPECT_EQ(m.double_frees + m.unknown_frees, 0u);
-        EXPECT_EQ(m.allocations_in_perform + m.frees_in_perform, 0u);
-        EXPECT_EQ(m.unreleased_signal_states, 0);
-        standin::capture_console(false);
-    }
-};
+using Robust = plugin_test;
 
 // The ordinary value of each inlet of an n-voice instance, as a float or a signal.
 inline double ordinary_input(int n, int inlet) {
