@@ -105,12 +105,22 @@ def score_shape(path):
 
 
 def render(command, score, input_path, out_path):
-    """Runs one render; returns (exit code, console text with line ends made LF)."""
+    """Runs one render; returns (exit code, console text with line ends made LF).
+
+    bounce-render says why whenever it fails, and posts the plug-in's load lines before it
+    renders; a failure with nothing at all on the console is the emulator's (wine, loaded by
+    other renders at once, very rarely fails a start that way), so that render is run again."""
     args = command + [str(score), "-i", str(input_path), "--channels", str(INPUT_CHANNELS),
                       "-o", str(out_path)]
-    done = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE)
-    return done.returncode, done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    for attempt in range(3):
+        done = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+        console = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+        if done.returncode == 0 or console.strip():
+            break
+        print("%s: %s exited %d with no output; running it again" % (
+            score.name, command[0], done.returncode), file=sys.stderr)
+    return done.returncode, console
 
 
 def first_difference(a, b, channels):
