@@ -39,7 +39,6 @@ inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_
                                          t_double t);
 inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *lastoutput,
                                t_double gain);
-template <class H> void bounce_repair_motion(t_bounce<H> *x);
 
 // ins: 2n+2 vectors in inlet order (only connected ones are read); outs: n vectors.
 template <auto voicemode, class H>
@@ -59,7 +58,6 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         x->symm[v] = load_relaxed(x->symm_conn[v]) ? ins[n + 2 + v] : nullptr;
         x->out[v] = outs[v];
     }
-    bounce_repair_motion(x);
     const t_double srate = load_relaxed(x->srate);
     if (std::bit_cast<std::uint64_t>(srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
         for (t_int v = 0; v < n; ++v)
@@ -68,7 +66,9 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     }
     bounce_motion m;
     for (t_int v = 0; v < n; ++v) {
-        m.ball[v] = x->ball_loc[v];
+        // A ball that a non-finite bound left non-finite restarts at 0, so that the first frame
+        // with finite inputs again moves a finite ball (the clamp then puts it into range).
+        m.ball[v] = std::isfinite(x->ball_loc[v]) ? x->ball_loc[v] : 0.0;
         m.direction[v] = x->direction[v];
     }
     m.ball[n] = std::numeric_limits<t_double>::infinity();
@@ -214,10 +214,4 @@ inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *la
     return output;
 }
 
-// Once per block: a ball that a non-finite bound left non-finite restarts at 0, so that the first
-// frame with finite inputs again moves a finite ball (the clamp then puts it into range).
-template <class H> void bounce_repair_motion(t_bounce<H> *x) {
-    for (t_int v = 0; v < x->voice_count; ++v) {
-        if (!std::isfinite(x->ball_loc[v])) x->ball_loc[v] = 0.0;
-    }
 }
