@@ -213,5 +213,3 @@ inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *la
     }
     return output;
 }
-
-}
