@@ -36,7 +36,7 @@ template <class H>
     if (rising) {
         if (p > hi - grad * t) {
             beyond_bound = start > hi;
-            output = ptr_correctmax(p, grad, b, t, lo, hi);
+            if (!beyond_bound) output = ptr_correctmax(p, grad, b, t, lo, hi);
             // Still short of hi this lands above it; the clamp then puts the ball on hi.
             const t_double b_over_grad =
                 recall(memo.turn_up, grad, [b](t_double g) { return b / g; });
@@ -46,7 +46,7 @@ template <class H>
         }
     } else if (lo - b * t > p) {
         beyond_bound = start < lo;
-        output = ptr_correctmin(p, grad, b, t, lo, hi);
+        if (!beyond_bound) output = ptr_correctmin(p, grad, b, t, lo, hi);
         ball = fold_up_ratio(memo, grad, b) * (p - lo) + lo;
         direction = 1;
         redirect_voice_below(mo, v);

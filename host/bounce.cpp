@@ -20,15 +20,11 @@ static bounce_allocator host_allocator() {
             [](void *, void *block, std::size_t size) { t_freebytes(block, size); }, nullptr};
 }
 
-// Perform: pick the voice step of the mode once for the block, then run the engine's loop.
+// Perform: the engine's loop with the voice step of the mode, picked once for the block.
 static void bounce_PerformWrapper(t_bounce_max *x, t_object *, double **ins, t_host_long,
                                   double **outs, t_host_long, t_host_long sampleframes,
                                   t_host_long, void *) {
-    if (x->mode == 0) {
-        bounce_perform64<bounce_shaper_voicecalc<t_pxobject>>(x, ins, outs, sampleframes);
-    } else {
-        bounce_perform64<bounce_ptr_voicecalc<t_pxobject>>(x, ins, outs, sampleframes);
-    }
+    bounce_perform_block(x, ins, outs, sampleframes);
 }
 
 // DSP setup: refresh the sample rate, install perform, record which inlets carry a signal.
