@@ -38,7 +38,7 @@ struct bounce_voice_memo {
 
 // The remembered result for `input`, or compute(input) remembered.
 template <class F> inline t_double recall(bounce_memo &m, t_double input, F compute) {
-    if (std::bit_cast<std::uint64_t>(m.input) != std::bit_cast<std::uint64_t>(input)) {
+    if (std::bit_cast<std::uint64_t>(m.input) != std::bit_cast<std::uint64_t>(input)) [[unlikely]] {
         m.input = input;
         m.result = compute(input);
     }

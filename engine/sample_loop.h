@@ -48,15 +48,21 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     const bool hi_conn = load_relaxed(x->bound_hi_conn) != 0;
     const t_double *lo_src = lo_conn ? ins[0] : &x->bound_lo;
     const t_double *hi_src = hi_conn ? ins[1] : &x->bound_hi;
-    // The connection flags hold still during a block. A stored source is read at offset 0 in
-    // every frame, a signal at the frame's offset.
-    long hz_step[kMaxVoices];
+    // The connection flags hold still during a block. Each voice's sources and output, in a local
+    // table that no output store can alias: a stored source is read at offset 0 in every frame
+    // (step 0), a signal at the frame's offset (step 1).
+    struct voice_io {
+        const t_double *hz;
+        long hz_step;
+        const t_double *symm;
+        t_double *out;
+    } io[kMaxVoices];
     for (t_int v = 0; v < n; ++v) {
         const bool hz_conn = load_relaxed(x->hz_conn[v]) != 0;
-        hz_step[v] = hz_conn ? 1 : 0;
         x->hz[v] = hz_conn ? ins[v + 2] : &x->hzFloat[v];
         x->symm[v] = load_relaxed(x->symm_conn[v]) ? ins[n + 2 + v] : nullptr;
         x->out[v] = outs[v];
+        io[v] = {x->hz[v], hz_conn ? 1 : 0, x->symm[v], outs[v]};
     }
     const t_double srate = load_relaxed(x->srate);
     if (std::bit_cast<std::uint64_t>(srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
@@ -81,7 +87,7 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         // The outer lower bound as every voice's floor sees it in this frame.
         const t_double lo_now = this_lo;
         // Raise an inverted or too narrow outer range; a stored bound keeps the raise.
-        if (this_lo > outer_hi - kMinRangeWidth) {
+        if (this_lo > outer_hi - kMinRangeWidth) [[unlikely]] {
             outer_hi = static_cast<t_double>(n + 1) * kMinRangeWidth + this_lo;
             // An infinite raise is kept for this frame only, so it cannot outlive a bad bound.
             if (!hi_conn && std::isfinite(outer_hi)) store_relaxed(x->bound_hi, outer_hi);
@@ -94,24 +100,24 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
             t_double this_hi = outer_hi;
             // The ball above, from the previous frame, is this voice's ceiling.
             if (ball_loc[v + 1] < this_hi) this_hi = ball_loc[v + 1];
-            if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
+            if (this_lo >= this_hi - kMinRangeWidth) [[unlikely]] this_hi = this_lo + kMinRangeWidth;
             const t_double width = this_hi - this_lo;
 
-            const t_double input = load_relaxed(x->hz[v][frame * hz_step[v]]);
+            const t_double input = load_relaxed(io[v].hz[frame * io[v].hz_step]);
             t_double f0 = fm_on ? bounce_fmcalc(x, m, v, input) : input;
             const t_double cap = fmax * width;
             // The cap is tested first, so a cap below the floor prevails; NaN falls to the floor.
-            if (f0 > cap) {
+            if (f0 > cap) [[unlikely]] {
                 f0 = cap;
-            } else if (!(f0 >= kMinFrequency)) {
+            } else if (!(f0 >= kMinFrequency)) [[unlikely]] {
                 f0 = kMinFrequency;
             }
             bounce_voice_memo &memo = x->memo[v];
             const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
 
             t_double a;
-            if (x->symm[v]) {
-                const t_double symm_l = x->symm[v][frame];
+            if (io[v].symm) {
+                const t_double symm_l = io[v].symm[frame];
                 if (symm_l < kMinSymmetry) {
                     a = kGradientAtMinSymmetry;
                 } else if (symm_l > kMaxSymmetry) {
@@ -133,9 +139,9 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
                 sample =
                     bounce_dcblock(sample, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
             }
-            outs[v][frame] = sample;
+            io[v].out[frame] = sample;
             // Keep the stored frequency current, so a voice goes on at its last signal value.
-            if (hz_step[v]) store_relaxed(x->hzFloat[v], input);
+            if (io[v].hz_step) store_relaxed(x->hzFloat[v], input);
         }
     }
     x->curr_v = n;
@@ -186,7 +192,7 @@ inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_
     const t_double q = t * 4.0;
     if (q > 0.0) {
         if (a >= kLeastUpperGradient) {
-            if (a * q * kLimiterMargin <= width) return a;
+            if (a * q * kLimiterMargin <= width) [[likely]] return a;
         } else if (a >= kLeastFastGradient) {
             const t_double k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
             if (k * q * kLimiterMargin <= width) return a;

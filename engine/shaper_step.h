@@ -74,7 +74,9 @@ template <class H>
     }
 
     t_double ph = ((pos - midpoint) * m.maxph) / halfwidth;
-    const t_double sign = ph < 0 ? -1.0 : (ph > 0 ? 1.0 : 0.0);
+    // -1, 0 or +1. The side of the midpoint changes every half swing, too often to predict, so
+    // the sign is copied from the phase; only the rare exact midpoint takes the branch.
+    const t_double sign = ph != 0 ? std::copysign(1.0, ph) : 0.0;
     ph = ph * sign;
     // A phase that is not a number (a degenerate range, a non-finite bound) is no index.
     if (!std::isfinite(ph)) return pos;

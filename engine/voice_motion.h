@@ -28,10 +28,10 @@ inline void redirect_voice_below(bounce_motion &m, t_int v) {
 // on a bound stays. A NaN ball fails the lower test and lands on the lower bound, so a bad value
 // never lingers in the motion state.
 inline void clamp_ball(t_double &ball, t_int &direction, t_double lo, t_double hi) {
-    if (ball > hi) {
+    if (ball > hi) [[unlikely]] {
         ball = hi;
         direction = -1;
-    } else if (!(ball >= lo)) {
+    } else if (!(ball >= lo)) [[unlikely]] {
         ball = lo;
         direction = 1;
     }
