@@ -1,6 +1,7 @@
 // The patches the benchmarks run, shared by engine_bench (wall time) and instruction_count
-// (callgrind): an engine instance in one configuration, and the floor, a plain bank of
-// free-running triangle oscillators (phase step, fold at the bounds, store).
+// (callgrind): an engine instance in one configuration; the floor, a plain bank of free-running
+// triangle oscillators (phase step, fold at the bounds, store); and the motion floor, the chained
+// balls alone (move, turn at a neighbour or a bound, redirect the neighbour, clamp, store).
 #pragma once
 
 #include "bounce_engine.h"
@@ -9,16 +10,18 @@
 
 constexpr long kBenchBlock = 64;
 constexpr double kBenchRate = 44100.0;
+constexpr double kRareTurnScale = 0.01; // frequency scale of the rare-turn variants
 
-// Voice v runs at 110 * (v + 1) Hz, stored or as a slowly rising signal; the full matrix has
-// every depth nonzero.
+// Voice v runs at 110 * (v + 1) Hz times hz_scale, stored or as a slowly rising signal; the full
+// matrix has every depth nonzero.
 struct bench_instance {
     t_bounce<> x{};
     bounce_allocator heap = bounce_heap_allocator();
     std::vector<std::vector<double>> in, out;
     std::vector<double *> ins, outs;
 
-    bench_instance(int voices, t_int mode, bool full_matrix, bool hz_signals) {
+    bench_instance(int voices, t_int mode, bool full_matrix, bool hz_signals,
+                   double hz_scale = 1.0) {
         bounce_new(&x, {voices, {}, {}, mode}, static_cast<float>(kBenchRate), heap);
         x.bound_lo_conn = x.bound_hi_conn = 0;
         in.assign(2 * voices + 2, std::vector<double>(kBenchBlock));
@@ -26,8 +29,9 @@ struct bench_instance {
         for (int v = 0; v < voices; ++v) {
             x.hz_conn[v] = hz_signals;
             x.symm_conn[v] = 0;
-            x.hzFloat[v] = 110.0 * (v + 1);
-            for (long f = 0; f < kBenchBlock; ++f) in[v + 2][f] = 110.0 * (v + 1) + f * 0.5;
+            x.hzFloat[v] = 110.0 * (v + 1) * hz_scale;
+            for (long f = 0; f < kBenchBlock; ++f)
+                in[v + 2][f] = (110.0 * (v + 1) + f * 0.5) * hz_scale;
         }
         if (full_matrix) {
             for (int i = 0; i < voices; ++i)
@@ -69,6 +73,58 @@ struct triangle_bank {
                 }
                 phase[v] = p;
                 out[v][f] = p;
+            }
+        }
+    }
+};
+
+// The engine's balls with nothing but their motion: the same initial layout, frequencies and
+// neighbour rules, symmetric slopes (gradient 2) whose steps are fixed for the run, no limiter,
+// cap, output shaping, corner polynomial or DC blocker. Each turn is a branch that depends on
+// where the neighbours are, so the share of frames that turn sets much of the cost.
+struct motion_bank {
+    int voices;
+    double ball[kMaxVoices + 1];
+    int direction[kMaxVoices];
+    double step[kMaxVoices];
+    std::vector<std::vector<double>> out;
+
+    motion_bank(int n, double hz_scale) : voices(n), out(n, std::vector<double>(kBenchBlock)) {
+        for (int v = 0; v < voices; ++v) {
+            ball[v] = -0.9956 + 0.0044 * v;
+            direction[v] = v % 2 ? -1 : 1;
+            step[v] = 4.0 * 110.0 * (v + 1) * hz_scale / kBenchRate;
+        }
+        ball[voices] = 1.0;
+    }
+    void block() {
+        for (long f = 0; f < kBenchBlock; ++f) {
+            double lo = -1.0;
+            for (int v = 0; v < voices; ++v) {
+                double hi = ball[v + 1] < 1.0 ? ball[v + 1] : 1.0;
+                if (lo >= hi - 0.0044) hi = lo + 0.0044;
+                double p = direction[v] == 1 ? ball[v] + step[v] : ball[v] - step[v];
+                if (direction[v] == 1) {
+                    if (p >= hi) {
+                        p = hi + hi - p;
+                        direction[v] = -1;
+                        if (v < voices - 2) direction[v + 1] = 1;
+                    }
+                } else if (lo >= p) {
+                    p = lo + lo - p;
+                    direction[v] = 1;
+                    if (v > 0) direction[v - 1] = -1;
+                }
+                if (p > hi) {
+                    p = hi;
+                    direction[v] = -1;
+                } else if (p < lo) {
+                    p = lo;
+                    direction[v] = 1;
+                }
+                ball[v] = p;
+                out[v][f] = p;
+                lo = p > -1.0 ? p : -1.0;
             }
         }
     }

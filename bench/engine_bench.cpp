@@ -49,6 +49,30 @@ void bm_triangle_floor(benchmark::State &state) {
     set_voice_frames(state, voices);
 }
 
+// The same patch with its frequencies a hundredth as high: a turn in about one voice-frame in 300
+// instead of one in four, which shows what the turns cost.
+void bm_engine_rare_turns(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    bench_instance b(voices, state.range(1), false, false, kRareTurnScale);
+    for (auto _ : state) {
+        b.block();
+        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
+    }
+    set_voice_frames(state, voices);
+}
+
+// The chained balls' motion alone, at the patch's frequencies or a hundredth of them.
+void bm_motion_floor(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    motion_bank bank(voices, state.range(1) ? kRareTurnScale : 1.0);
+    for (auto _ : state) {
+        bank.block();
+        benchmark::DoNotOptimize(bank.out[0].data());
+        benchmark::ClobberMemory();
+    }
+    set_voice_frames(state, voices);
+}
+
 void bm_create_release(benchmark::State &state) {
     const bounce_allocator heap = bounce_heap_allocator();
     for (auto _ : state) {
@@ -104,6 +128,8 @@ BENCHMARK(bm_triangle_floor)->ArgName("voices")->Arg(1)->Arg(3)->Arg(10);
 BENCHMARK(bm_engine)
     ->ArgNames({"voices", "mode", "matrix", "hz_signals"})
     ->ArgsProduct({{1, 3, 10}, {0, 1}, {0, 1}, {0, 1}});
+BENCHMARK(bm_engine_rare_turns)->ArgNames({"voices", "mode"})->ArgsProduct({{10}, {0, 1}});
+BENCHMARK(bm_motion_floor)->ArgNames({"voices", "rare_turns"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_create_release)->ArgName("voices")->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bm_dc_block)->ArgName("decayed")->Arg(0)->Arg(1);
 

@@ -77,7 +77,9 @@ template <class H>
     // -1, 0 or +1. The side of the midpoint changes every half swing, too often to predict, so
     // the sign is copied from the phase; only the rare exact midpoint takes the branch.
     const t_double sign = ph != 0 ? std::copysign(1.0, ph) : 0.0;
-    ph = ph * sign;
+    // The magnitude, ph * sign, without waiting for the sign. Only a zero phase differs (+0 for
+    // -0), and it meets the table's zero entry and a zero sign, which give +0 either way.
+    ph = std::fabs(ph);
     // A phase that is not a number (a degenerate range, a non-finite bound) is no index.
     if (!std::isfinite(ph)) return pos;
     // Far-off bounds with a narrow range can round the phase well past the table's end.

@@ -67,6 +67,12 @@ TEST(ShaperStep, ShapingValues) {
 
 TEST(ShaperStep, ShapingKeepsMidpointAndBounds) {
     EXPECT_EQ(shaped(0.0, 1.0), 0.0);
+    // A ball of -0 on the midpoint 0 gives the phase -0; the output is +0 in every bit.
+    for (double amount : {1.0, -0.5}) {
+        const double out = shaped(-0.0, amount);
+        EXPECT_EQ(out, 0.0);
+        EXPECT_FALSE(std::signbit(out)) << "amount " << amount;
+    }
     EXPECT_EQ(shaped(-1.0, 0.5), -1.0);
     EXPECT_EQ(shaped(1.0, -0.5), 1.0);
 }
@@ -119,7 +125,7 @@ TEST(ShaperStep, TableReadsStayInsideForEveryPhase) {
             const double out = shaped(c.ball, amount, c.lo, c.hi);
             e.x.ball_loc[0] = c.ball;
             e.x.shape[0] = amount;
-                    const double framed_out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
+            const double framed_out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
             EXPECT_TRUE(std::isfinite(framed_out)) << c.name << ", amount " << amount;
             EXPECT_EQ(framed_out, out) << c.name << ", amount " << amount;
             EXPECT_LE(std::fabs(framed_out - c.ball), std::fabs(c.hi - c.lo) + 1e-6 * std::fabs(c.lo))
