@@ -90,6 +90,8 @@ template <class H>
     // At the last entry the upper neighbour's weight is zero or a rounding residue: reuse it.
     const t_int next = intph < kLastTableIndex ? intph + 1 : kLastTableIndex;
     const t_double *table = m.negative ? x->sinh : x->sin;
-    const t_double shaped = (fracph * table[next] + (1.0 - fracph) * table[intph]) * sign / m.norm;
-    return midpoint + halfwidth * shaped;
+    const t_double shaped = (fracph * table[next] + (1.0 - fracph) * table[intph]) / m.norm;
+    // The sign goes onto the half width, off the chain from the ball: a factor of +1, -1 or 0
+    // gives the same product wherever it is applied, since shaped is never negative.
+    return midpoint + (halfwidth * sign) * shaped;
 }
