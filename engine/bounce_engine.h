@@ -9,11 +9,19 @@
 #include "sample_loop.h"
 #include "shaper_step.h"
 
+// Below this many voices the shaper renders its samples after their motion: with few voices
+// little other work hides the chain from a ball to its shaped sample (two dependent divisions).
+constexpr t_int kShaperInlineVoices = 4;
+
 // Renders one block with the voice step of the instance's mode, chosen once for the block.
 template <class H>
 void bounce_perform_block(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes) {
     if (x->mode == 0) {
-        bounce_perform64<bounce_shaper_voicecalc<H>>(x, ins, outs, sampleframes);
+        if (x->voice_count < kShaperInlineVoices) {
+            bounce_perform64<bounce_shaper_move<H>, do_shaping<H>>(x, ins, outs, sampleframes);
+        } else {
+            bounce_perform64<bounce_shaper_voicecalc<H>>(x, ins, outs, sampleframes);
+        }
     } else {
         bounce_perform64<bounce_ptr_voicecalc<H>>(x, ins, outs, sampleframes);
     }

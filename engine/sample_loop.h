@@ -7,6 +7,12 @@
 // and returns the voice's sample; it is a template parameter, so each mode's loop calls (and
 // inlines) its step directly. Inputs and outputs must not share memory: outputs are written while
 // later voices' inputs are still unread.
+//
+// Given a render(x, v, pos, lo, hi) as well, the step only moves the ball and returns where it
+// lands; the loop then renders each voice's samples for a run of frames after their motion, in
+// the same order per voice and from the same values, so the output is the same to the bit. With
+// few voices this lets the renders of several frames overlap, where in line each waits for the
+// last.
 #pragma once
 
 #include "bounce_record.h"
@@ -41,8 +47,9 @@ inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *la
                                t_double gain);
 
 // ins: 2n+2 vectors in inlet order (only connected ones are read); outs: n vectors.
-template <auto voicemode, class H>
+template <auto voicemode, auto render = nullptr, class H>
 void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes) {
+    constexpr bool deferred = render != nullptr;
     const t_int n = x->voice_count;
     const bool lo_conn = load_relaxed(x->bound_lo_conn) != 0;
     const bool hi_conn = load_relaxed(x->bound_hi_conn) != 0;
@@ -81,67 +88,94 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     m.count = n;
     t_double *const ball_loc = m.ball;
 
-    for (long frame = 0; frame < sampleframes; ++frame) {
-        t_double outer_hi = load_relaxed(hi_src[hi_conn ? frame : 0]);
-        t_double this_lo = load_relaxed(lo_src[lo_conn ? frame : 0]);
-        // The outer lower bound as every voice's floor sees it in this frame.
-        const t_double lo_now = this_lo;
-        // Raise an inverted or too narrow outer range; a stored bound keeps the raise.
-        if (this_lo > outer_hi - kMinRangeWidth) [[unlikely]] {
-            outer_hi = static_cast<t_double>(n + 1) * kMinRangeWidth + this_lo;
-            // An infinite raise is kept for this frame only, so it cannot outlive a bad bound.
-            if (!hi_conn && std::isfinite(outer_hi)) store_relaxed(x->bound_hi, outer_hi);
+    // The DC blocker, then the store; a message switches the blocker at the next sample.
+    const auto put_sample = [x, &io](t_int v, long frame, t_double sample) {
+        if (load_relaxed(x->dcblock_on[v])) {
+            sample = bounce_dcblock(sample, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
         }
-        // A message changes these for the next frame.
-        const t_double fmax = load_relaxed(x->fmax);
-        const bool fm_on = load_relaxed(x->fm_on) != 0;
+        io[v].out[frame] = sample;
+    };
+    // A deferred render works through runs of kRenderRun frames; an inline one takes the block.
+    constexpr long kRenderRun = 16;
+    struct staged_frame {
+        t_double pos, lo, hi;
+    } staged[deferred ? kRenderRun : 1][kMaxVoices];
+    const long run = deferred ? kRenderRun : sampleframes;
 
-        for (t_int v = 0; v < n; ++v) {
-            t_double this_hi = outer_hi;
-            // The ball above, from the previous frame, is this voice's ceiling.
-            if (ball_loc[v + 1] < this_hi) this_hi = ball_loc[v + 1];
-            if (this_lo >= this_hi - kMinRangeWidth) [[unlikely]] this_hi = this_lo + kMinRangeWidth;
-            const t_double width = this_hi - this_lo;
-
-            const t_double input = load_relaxed(io[v].hz[frame * io[v].hz_step]);
-            t_double f0 = fm_on ? bounce_fmcalc(x, m, v, input) : input;
-            const t_double cap = fmax * width;
-            // The cap is tested first, so a cap below the floor prevails; NaN falls to the floor.
-            if (f0 > cap) [[unlikely]] {
-                f0 = cap;
-            } else if (!(f0 >= kMinFrequency)) [[unlikely]] {
-                f0 = kMinFrequency;
+    for (long start = 0; start < sampleframes; start += run) {
+        const long end = sampleframes - start < run ? sampleframes : start + run;
+        for (long frame = start; frame < end; ++frame) {
+            t_double outer_hi = load_relaxed(hi_src[hi_conn ? frame : 0]);
+            t_double this_lo = load_relaxed(lo_src[lo_conn ? frame : 0]);
+            // The outer lower bound as every voice's floor sees it in this frame.
+            const t_double lo_now = this_lo;
+            // Raise an inverted or too narrow outer range; a stored bound keeps the raise.
+            if (this_lo > outer_hi - kMinRangeWidth) [[unlikely]] {
+                outer_hi = static_cast<t_double>(n + 1) * kMinRangeWidth + this_lo;
+                // An infinite raise is kept for this frame only, so it cannot outlive a bad bound.
+                if (!hi_conn && std::isfinite(outer_hi)) store_relaxed(x->bound_hi, outer_hi);
             }
-            bounce_voice_memo &memo = x->memo[v];
-            const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
+            // A message changes these for the next frame.
+            const t_double fmax = load_relaxed(x->fmax);
+            const bool fm_on = load_relaxed(x->fm_on) != 0;
 
-            t_double a;
-            if (io[v].symm) {
-                const t_double symm_l = io[v].symm[frame];
-                if (symm_l < kMinSymmetry) {
-                    a = kGradientAtMinSymmetry;
-                } else if (symm_l > kMaxSymmetry) {
-                    a = kGradientAtMaxSymmetry;
-                } else {
-                    a = 1 / symm_l;
+            for (t_int v = 0; v < n; ++v) {
+                t_double this_hi = outer_hi;
+                // The ball above, from the previous frame, is this voice's ceiling.
+                if (ball_loc[v + 1] < this_hi) this_hi = ball_loc[v + 1];
+                if (this_lo >= this_hi - kMinRangeWidth) [[unlikely]] {
+                    this_hi = this_lo + kMinRangeWidth;
                 }
-            } else {
-                a = load_relaxed(x->grad[v]);
-            }
-            const t_double grad = bounce_alimit_remembered(memo, a, width, t);
+                const t_double width = this_hi - this_lo;
 
-            t_double sample = voicemode(x, m, v, this_lo, this_hi, grad, t);
+                const t_double input = load_relaxed(io[v].hz[frame * io[v].hz_step]);
+                t_double f0 = fm_on ? bounce_fmcalc(x, m, v, input) : input;
+                const t_double cap = fmax * width;
+                // The cap is tested first, so a cap below the floor wins; NaN goes to the floor.
+                if (f0 > cap) [[unlikely]] {
+                    f0 = cap;
+                } else if (!(f0 >= kMinFrequency)) [[unlikely]] {
+                    f0 = kMinFrequency;
+                }
+                bounce_voice_memo &memo = x->memo[v];
+                const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
 
-            // The floor of the voice above: this ball, or the outer lower bound if higher.
-            const t_double ball = ball_loc[v];
-            this_lo = ball < lo_now ? lo_now : ball;
-            if (load_relaxed(x->dcblock_on[v])) {
-                sample =
-                    bounce_dcblock(sample, &x->dc_prev_in[v], &x->dc_prev_out[v], kDcBlockerGain);
+                t_double a;
+                if (io[v].symm) {
+                    const t_double symm_l = io[v].symm[frame];
+                    if (symm_l < kMinSymmetry) {
+                        a = kGradientAtMinSymmetry;
+                    } else if (symm_l > kMaxSymmetry) {
+                        a = kGradientAtMaxSymmetry;
+                    } else {
+                        a = 1 / symm_l;
+                    }
+                } else {
+                    a = load_relaxed(x->grad[v]);
+                }
+                const t_double grad = bounce_alimit_remembered(memo, a, width, t);
+
+                const t_double sample = voicemode(x, m, v, this_lo, this_hi, grad, t);
+                if constexpr (deferred) {
+                    staged[frame - start][v] = {sample, this_lo, this_hi};
+                } else {
+                    put_sample(v, frame, sample);
+                }
+
+                // The floor of the voice above: this ball, or the outer lower bound if higher.
+                const t_double ball = ball_loc[v];
+                this_lo = ball < lo_now ? lo_now : ball;
+                // Keep the stored frequency current, so a voice goes on at its last signal value.
+                if (io[v].hz_step) store_relaxed(x->hzFloat[v], input);
             }
-            io[v].out[frame] = sample;
-            // Keep the stored frequency current, so a voice goes on at its last signal value.
-            if (io[v].hz_step) store_relaxed(x->hzFloat[v], input);
+        }
+        if constexpr (deferred) {
+            for (t_int v = 0; v < n; ++v) {
+                for (long frame = start; frame < end; ++frame) {
+                    const staged_frame &f = staged[frame - start][v];
+                    put_sample(v, frame, render(x, v, f.pos, f.lo, f.hi));
+                }
+            }
         }
     }
     x->curr_v = n;
@@ -192,7 +226,9 @@ inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_
     const t_double q = t * 4.0;
     if (q > 0.0) {
         if (a >= kLeastUpperGradient) {
-            if (a * q * kLimiterMargin <= width) [[likely]] return a;
+            if (a * q * kLimiterMargin <= width) [[likely]] {
+                return a;
+            }
         } else if (a >= kLeastFastGradient) {
             const t_double k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
             if (k * q * kLimiterMargin <= width) return a;

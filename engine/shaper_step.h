@@ -19,10 +19,11 @@ constexpr t_int kLastTableIndex = kTableSize - 1;
 template <class H>
 t_double do_shaping(t_bounce<H> *x, t_int v, t_double pos, t_double lo, t_double hi);
 
+// The motion half of the step: moves the ball of voice v by one frame and returns where it lands.
 template <class H>
-[[gnu::always_inline]] inline t_double bounce_shaper_voicecalc(t_bounce<H> *x, bounce_motion &mo,
-                                                               t_int v, t_double lo, t_double hi,
-                                                               t_double grad, t_double t) {
+[[gnu::always_inline]] inline t_double bounce_shaper_move(t_bounce<H> *x, bounce_motion &mo,
+                                                          t_int v, t_double lo, t_double hi,
+                                                          t_double grad, t_double t) {
     t_double ball = mo.ball[v];
     t_int direction = mo.direction[v];
 
@@ -50,7 +51,14 @@ template <class H>
 
     mo.ball[v] = ball;
     mo.direction[v] = direction;
-    return do_shaping(x, v, ball, lo, hi);
+    return ball;
+}
+
+template <class H>
+[[gnu::always_inline]] inline t_double bounce_shaper_voicecalc(t_bounce<H> *x, bounce_motion &mo,
+                                                               t_int v, t_double lo, t_double hi,
+                                                               t_double grad, t_double t) {
+    return do_shaping(x, v, bounce_shaper_move(x, mo, v, lo, hi, grad, t), lo, hi);
 }
 
 // The output sample of voice v from its (already moved) ball at pos: odd about the range's

@@ -258,7 +258,7 @@ TEST(SampleLoop, OutputDoesNotDependOnBlockSize) {
     const auto inputs = busy_inputs(frames);
     for (t_int mode : {0, 1}) {
         std::vector<double> reference;
-        for (long block : {1L, 7L, 64L}) {
+        for (long block : {1L, 7L, 37L, 64L}) {
             engine_instance e({3, {}, {}, mode});
             set_up_busy_patch(e);
             const auto out = render_blocks(e.x, frames, block, inputs);
