@@ -11,7 +11,8 @@
 
 // Below this many voices the shaper renders its samples after their motion: with few voices
 // little other work hides the chain from a ball to its shaped sample (two dependent divisions).
-constexpr t_int kShaperInlineVoices = 4;
+// From about eight voices the extra pass costs more than it saves (measured: docs/performance.md).
+constexpr t_int kShaperInlineVoices = 8;
 
 // Renders one block with the voice step of the instance's mode, chosen once for the block.
 template <class H>
