@@ -96,7 +96,7 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         io[v].out[frame] = sample;
     };
     // A deferred render works through runs of kRenderRun frames; an inline one takes the block.
-    constexpr long kRenderRun = 16;
+    constexpr long kRenderRun = 32; // 32 x 10 staged frames: 7.5 KiB of stack
     struct staged_frame {
         t_double pos, lo, hi;
     } staged[deferred ? kRenderRun : 1][kMaxVoices];

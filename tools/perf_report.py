@@ -15,6 +15,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BASE = sys.argv[1] if len(sys.argv) > 1 else "197d0ea"
 FLAGS = ["-std=c++20", "-O3", "-DNDEBUG", "-ffp-contract=off", "-fno-fast-math"]
+ROUNDS = 4
 CONFIGS = [(v, m, fm, hz) for v in (1, 3, 10) for m in (0, 1) for fm in (0, 1) for hz in (0, 1)]
 
 
@@ -66,7 +67,13 @@ def main():
     subprocess.run(["tar", "-x", "-C", base_src], input=archive, check=True)
     versions = {"before": build(os.path.join(base_src, "engine"), os.path.join(work, "before")),
                 "after": build(os.path.join(ROOT, "engine"), os.path.join(work, "after"))}
-    walls = {k: wall_times(v[0]) for k, v in versions.items()}
+    # Laps on a shared machine are slowed now and then by other work: the two versions take turns
+    # for ROUNDS rounds, and each configuration keeps its best lap.
+    walls = {k: {} for k in versions}
+    for _ in range(ROUNDS):
+        for k, v in versions.items():
+            for name, t in wall_times(v[0]).items():
+                walls[k][name] = min(t, walls[k].get(name, t))
     floor_ins = {v: instructions(versions["after"][1], v, "floor", 0, 0) for v in (1, 3, 10)}
 
     print(f"Baseline: engine/ at {BASE}; after: the working tree. Flush-to-zero off.\n")
