@@ -96,19 +96,20 @@ def main():
         print(f"| triangle floor, {voices} voices | {walls['before'][floor]:.2f} | "
               f"{walls['after'][floor]:.2f} | 1 | 1 | | {floor_ins[voices]:.0f} | 1 |")
     floor = "bm_triangle_floor/voices:10"
+
+    def wall_row(label, name):
+        """A row with wall times only, against the ten-voice floor."""
+        print(f"| {label} | {walls['before'][name]:.2f} | {walls['after'][name]:.2f} | "
+              f"{walls['before'][name] / walls['before'][floor]:.1f} | "
+              f"{walls['after'][name] / walls['after'][floor]:.1f} | | | |")
+
     for mode in (0, 1):
-        name = f"bm_engine_rare_turns/voices:10/mode:{mode}"
-        print(f"| 10 voices, mode {mode}, stored hz, rare turns (hz / 100) | "
-              f"{walls['before'][name]:.2f} | {walls['after'][name]:.2f} | "
-              f"{walls['before'][name] / walls['before'][floor]:.1f} | "
-              f"{walls['after'][name] / walls['after'][floor]:.1f} | | | |")
+        wall_row(f"10 voices, mode {mode}, stored hz, rare turns (hz / 100)",
+                 f"bm_engine_rare_turns/voices:10/mode:{mode}")
     for rare in (0, 1):
-        name = f"bm_motion_floor/voices:10/rare_turns:{rare}"
-        label = "rare turns (hz / 100)" if rare else "the patch's turns"
-        print(f"| motion floor, 10 voices, {label} | {walls['before'][name]:.2f} | "
-              f"{walls['after'][name]:.2f} | "
-              f"{walls['before'][name] / walls['before'][floor]:.1f} | "
-              f"{walls['after'][name] / walls['after'][floor]:.1f} | | | |")
+        turns = "rare turns (hz / 100)" if rare else "the patch's turns"
+        wall_row(f"motion floor, 10 voices, {turns}",
+                 f"bm_motion_floor/voices:10/rare_turns:{rare}")
     for voices in (1, 10):
         name = f"bm_create_release/voices:{voices}"
         print(f"| create + release, {voices} voices (us) | {walls['before'][name]:.2f} | "
