@@ -27,9 +27,8 @@ void set_voice_frames(benchmark::State &state, int voices) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void bm_engine(benchmark::State &state) {
-    const int voices = static_cast<int>(state.range(0));
-    bench_instance b(voices, state.range(1), state.range(2) != 0, state.range(3) != 0);
+// Renders blocks of an engine instance for as long as the benchmark asks.
+void time_engine(benchmark::State &state, bench_instance &b, int voices) {
     for (auto _ : state) {
         b.block();
         benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
@@ -37,16 +36,27 @@ void bm_engine(benchmark::State &state) {
     set_voice_frames(state, voices);
 }
 
-// The floor: the same number of plain triangle oscillators.
-void bm_triangle_floor(benchmark::State &state) {
-    const int voices = static_cast<int>(state.range(0));
-    triangle_bank bank(voices);
+// The same for one of the floors, whose outputs are plain vectors.
+template <class Bank> void time_bank(benchmark::State &state, Bank &bank, int voices) {
     for (auto _ : state) {
         bank.block();
         benchmark::DoNotOptimize(bank.out[0].data());
         benchmark::ClobberMemory();
     }
     set_voice_frames(state, voices);
+}
+
+void bm_engine(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    bench_instance b(voices, state.range(1), state.range(2) != 0, state.range(3) != 0);
+    time_engine(state, b, voices);
+}
+
+// The floor: the same number of plain triangle oscillators.
+void bm_triangle_floor(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    triangle_bank bank(voices);
+    time_bank(state, bank, voices);
 }
 
 // The same patch with its frequencies a hundredth as high: a turn in about one voice-frame in 300
@@ -54,23 +64,14 @@ void bm_triangle_floor(benchmark::State &state) {
 void bm_engine_rare_turns(benchmark::State &state) {
     const int voices = static_cast<int>(state.range(0));
     bench_instance b(voices, state.range(1), false, false, kRareTurnScale);
-    for (auto _ : state) {
-        b.block();
-        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
-    }
-    set_voice_frames(state, voices);
+    time_engine(state, b, voices);
 }
 
 // The chained balls' motion alone, at the patch's frequencies or a hundredth of them.
 void bm_motion_floor(benchmark::State &state) {
     const int voices = static_cast<int>(state.range(0));
     motion_bank bank(voices, state.range(1) ? kRareTurnScale : 1.0);
-    for (auto _ : state) {
-        bank.block();
-        benchmark::DoNotOptimize(bank.out[0].data());
-        benchmark::ClobberMemory();
-    }
-    set_voice_frames(state, voices);
+    time_bank(state, bank, voices);
 }
 
 void bm_create_release(benchmark::State &state) {
@@ -93,11 +94,7 @@ void bm_dc_block(benchmark::State &state) {
         bounce_set_srate(&b.x, 3.0e38);
         for (long i = 0; i < 60 * static_cast<long>(kRate) / kBlock; ++i) b.block();
     }
-    for (auto _ : state) {
-        b.block();
-        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
-    }
-    set_voice_frames(state, 1);
+    time_engine(state, b, 1);
 }
 
 // Keeps the best lap of every benchmark for the closing table.
