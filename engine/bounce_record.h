@@ -50,6 +50,12 @@ template <class Header = no_host_header> struct t_bounce {
     t_int curr_v;        // the voice the sample loop is stepping
     t_bool fm_on;        // the modulation matrix is applied
 
+    // Mode 1: an early turn's fold-back that landed beyond the bound it turned at, kept unclamped
+    // with the direction it was kept for (0: none kept). The voice's next step starts from it
+    // while the direction still matches, so the corner stays where it fell between two frames.
+    alignas(8) t_double ptr_fold[kMaxVoices];
+    t_int ptr_fold_dir[kMaxVoices];
+
     // The loop's own working memory, after the fields above: remembered divisions per voice,
     // and the rate they were made at. Only the audio thread touches it.
     bounce_voice_memo memo[kMaxVoices];

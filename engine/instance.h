@@ -142,6 +142,10 @@ template <class H> bool bounce_alloc_voices(t_bounce<H> *x, const bounce_allocat
     for (bounce_voice_memo &m : x->memo)
         forget_all(m);
     x->memo_srate = std::numeric_limits<t_double>::signaling_NaN();
+    for (t_int v = 0; v < kMaxVoices; ++v) {
+        x->ptr_fold[v] = 0.0;
+        x->ptr_fold_dir[v] = 0;
+    }
     x->ball_loc[0] = kFirstBall;
     x->direction[0] = 1;
     for (std::size_t v = 0; v < n; ++v) {

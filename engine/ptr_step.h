@@ -7,6 +7,8 @@
 #include "bounce_record.h"
 #include "voice_motion.h"
 
+#include <cmath>
+
 inline t_double ptr_correctmax(t_double p, t_double a, t_double b, t_double t, t_double pmin,
                                t_double pmax);
 inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
@@ -19,6 +21,12 @@ template <class H>
     t_double ball = mo.ball[v];
     t_int direction = mo.direction[v];
     t_double output;
+    // A fold kept at the last turn is where this step starts, unless a neighbour has turned the
+    // ball round since; either way it is used once.
+    if (mo.fold_dir[v] != 0) {
+        if (mo.fold_dir[v] == direction) ball = mo.fold[v];
+        mo.fold_dir[v] = 0;
+    }
 
     // Both slopes are at hand, so the move itself needs no branch on the direction.
     bounce_voice_memo &memo = x->memo[v];
@@ -33,6 +41,7 @@ template <class H>
     // corner in this frame's window: the transition polynomial, far from its window, would put out
     // a spike many ranges high. That frame puts out where the ball lands instead.
     bool beyond_bound = false;
+    bool turned = false;
     if (rising) {
         if (p > hi - grad * t) {
             beyond_bound = start > hi;
@@ -42,6 +51,7 @@ template <class H>
                 recall(memo.turn_up, grad, [b](t_double g) { return b / g; });
             ball = (p - hi) * b_over_grad + hi;
             direction = -1;
+            turned = !beyond_bound;
             redirect_voice_above(mo, v);
         }
     } else if (lo - b * t > p) {
@@ -49,7 +59,16 @@ template <class H>
         if (!beyond_bound) output = ptr_correctmin(p, grad, b, t, lo, hi);
         ball = fold_up_ratio(memo, grad, b) * (p - lo) + lo;
         direction = 1;
+        turned = !beyond_bound;
         redirect_voice_below(mo, v);
+    }
+    // An early turn folds the ball back past the bound it turned at, and the clamp puts it on the
+    // bound: the ball would leave the bound as if it had turned at this frame's instant, and every
+    // corner would fall on the frame grid, which quantises the pitch. The unclamped fold is exactly
+    // where the next step must start for the corner to stay where it fell, so it is kept.
+    if (turned && (direction == 1 ? ball < lo : ball > hi) && std::isfinite(ball)) {
+        mo.fold[v] = ball;
+        mo.fold_dir[v] = direction;
     }
     // Otherwise the output was taken before the clamp and stays unclamped.
     clamp_ball(ball, direction, lo, hi);

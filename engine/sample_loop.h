@@ -83,6 +83,8 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         // with finite inputs again moves a finite ball (the clamp then puts it into range).
         m.ball[v] = std::isfinite(x->ball_loc[v]) ? x->ball_loc[v] : 0.0;
         m.direction[v] = x->direction[v];
+        m.fold[v] = x->ptr_fold[v];
+        m.fold_dir[v] = x->ptr_fold_dir[v];
     }
     m.ball[n] = std::numeric_limits<t_double>::infinity();
     m.count = n;
@@ -182,6 +184,8 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
     for (t_int v = 0; v < n; ++v) {
         x->ball_loc[v] = m.ball[v];
         x->direction[v] = m.direction[v];
+        x->ptr_fold[v] = m.fold[v];
+        x->ptr_fold_dir[v] = m.fold_dir[v];
     }
 }
 

@@ -10,6 +10,8 @@
 struct bounce_motion {
     t_double ball[kMaxVoices + 1]; // ball[count] is +inf: the top voice has no ball above
     t_int direction[kMaxVoices];
+    t_double fold[kMaxVoices]; // the record's ptr_fold and ptr_fold_dir
+    t_int fold_dir[kMaxVoices];
     t_int count;
 };
 

@@ -30,6 +30,76 @@ TEST(PtrStep, MotionTurnsAndOutputs) {
     run_step_cases<ptr>(cases, std::size(cases));
 }
 
+// An early turn folds the ball past the bound; the frame itself is as before (ball clamped onto
+// the bound), but the next step starts from the unclamped fold, so the corner keeps its place
+// between frames. A neighbour that turns the ball round in between cancels the kept fold.
+TEST(PtrStep, EarlyTurnKeepsItsFoldForTheNextStep) {
+    struct two_step_case {
+        const char *name;
+        double ball;
+        t_int direction;
+        double expect_ball, expect_output;
+    };
+    const two_step_case cases[] = {
+        // 1.01 - 0.04 = 0.97 in double, where a start on hi would give 0.96.
+        {"falls on from the kept fold", 0.95, 1, 1.01 - 0.04, 1.01 - 0.04},
+        {"rises on from the kept fold", -0.95, -1, -1.01 + 0.04, -1.01 + 0.04},
+    };
+    for (const two_step_case &c : cases) {
+        engine_instance e;
+        const step_result first = run_step<ptr>(e, 0, c.ball, c.direction, -1, 1, 2, 0.01);
+        EXPECT_EQ(first.ball, c.direction == 1 ? 1.0 : -1.0) << c.name;
+        EXPECT_EQ(first.direction, -c.direction) << c.name;
+        EXPECT_EQ(first.output, c.direction * 0.9875000000000007) << c.name;
+        const step_result second =
+            run_step<ptr>(e, 0, e.x.ball_loc[0], e.x.direction[0], -1, 1, 2, 0.01);
+        EXPECT_EQ(second.output, c.expect_output) << c.name;
+        EXPECT_EQ(second.ball, c.expect_ball) << c.name;
+        EXPECT_EQ(second.direction, -c.direction) << c.name;
+        EXPECT_EQ(e.x.ptr_fold_dir[0], 0) << c.name << ": a kept fold is used once";
+    }
+}
+
+// A neighbour that turns the ball round after its early turn cancels the kept fold: the next step
+// starts from the clamped ball, exactly as a step from there with nothing kept.
+TEST(PtrStep, RedirectedBallDropsItsKeptFold) {
+    for (const double sign : {1.0, -1.0}) {
+        engine_instance e({3, {}, {}, {}});
+        const t_int up = sign > 0 ? 1 : -1;
+        run_step<ptr>(e, 1, 0.95 * sign, up, -1, 1, 2, 0.01);
+        ASSERT_NE(e.x.ptr_fold_dir[1], 0);
+        e.x.direction[1] = up; // the neighbour's turn rule
+        const step_result second =
+            run_step<ptr>(e, 1, e.x.ball_loc[1], e.x.direction[1], -1, 1, 2, 0.01);
+        engine_instance plain({3, {}, {}, {}});
+        const step_result expected = run_step<ptr>(plain, 1, sign, up, -1, 1, 2, 0.01);
+        EXPECT_EQ(second.output, expected.output) << sign;
+        EXPECT_EQ(second.ball, expected.ball) << sign;
+        EXPECT_EQ(second.direction, expected.direction) << sign;
+        EXPECT_EQ(e.x.ptr_fold_dir[1], plain.x.ptr_fold_dir[1]) << sign;
+    }
+}
+
+// Only a turn that puts out the polynomial and folds past its own bound keeps a fold.
+TEST(PtrStep, OtherTurnsKeepNoFold) {
+    const struct {
+        const char *name;
+        double ball;
+        t_int direction;
+        double grad, t;
+    } cases[] = {
+        {"fold lands inside the range", 0.97, 1, 2, 0.01},
+        {"ball already beyond the bound", 1.5, 1, 2, 0.01},
+        {"fold beyond the far bound", -1.3, -1, 1000, 0.001},
+        {"no turn", 0.4, 1, 2, 0.01},
+    };
+    for (const auto &c : cases) {
+        engine_instance e;
+        run_step<ptr>(e, 0, c.ball, c.direction, -1, 1, c.grad, c.t);
+        EXPECT_EQ(e.x.ptr_fold_dir[0], 0) << c.name;
+    }
+}
+
 TEST(PtrStep, NeighbourRules) {
     const neighbour_case cases[] = {
         {"voice 0 turns up: voice 1 sent up", 3, 0, 0.97, 1, -1, 0.99, 0, 1, 0.9699999999999989},

@@ -89,9 +89,15 @@ template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_dou
     const t_int v = x->curr_v;
     t_double &ball = x->ball_loc[v];
     t_int &dir = x->direction[v];
+    // A fold kept at the last turn starts this step if the direction is still the kept one.
+    if (x->ptr_fold_dir[v] != 0) {
+        if (x->ptr_fold_dir[v] == dir) ball = x->ptr_fold[v];
+        x->ptr_fold_dir[v] = 0;
+    }
     const t_double start = ball;
     // A turn of a ball that started beyond that bound puts out where the ball lands.
     bool beyond = false;
+    bool corner = false;
     if (dir == 1) {
         ball = (grad + grad) * t + ball;
         const t_double p = ball;
@@ -102,6 +108,7 @@ template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_dou
             dir = -1;
             if (v < x->voice_count - 2) x->direction[v + 1] = 1;
             beyond = start > hi;
+            corner = !beyond;
         } else {
             *x->out[v] = p;
         }
@@ -115,9 +122,15 @@ template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_dou
             dir = 1;
             if (v > 0) x->direction[v - 1] = -1;
             beyond = start < lo;
+            corner = !beyond;
         } else {
             *x->out[v] = p;
         }
+    }
+    // A fold past the bound the ball turned at is kept unclamped for the next step.
+    if (corner && ((dir == -1 && ball > hi) || (dir == 1 && ball < lo)) && std::isfinite(ball)) {
+        x->ptr_fold[v] = ball;
+        x->ptr_fold_dir[v] = dir;
     }
     clamp(ball, dir, lo, hi);
     if (beyond) *x->out[v] = ball;

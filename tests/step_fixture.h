@@ -25,11 +25,15 @@ step_result run_step(engine_instance &e, int v, double ball, t_int direction, do
     for (int k = 0; k < e.n(); ++k) {
         m.ball[k] = e.x.ball_loc[k];
         m.direction[k] = e.x.direction[k];
+        m.fold[k] = e.x.ptr_fold[k];
+        m.fold_dir[k] = e.x.ptr_fold_dir[k];
     }
     const double output = step(&e.x, m, v, lo, hi, grad, t);
     for (int k = 0; k < e.n(); ++k) {
         e.x.ball_loc[k] = m.ball[k];
         e.x.direction[k] = m.direction[k];
+        e.x.ptr_fold[k] = m.fold[k];
+        e.x.ptr_fold_dir[k] = m.fold_dir[k];
     }
     return {e.x.ball_loc[v], e.x.direction[v], output};
 }
