@@ -8,6 +8,7 @@
 #include "ptr_step.h"
 #include "sample_loop.h"
 #include "shaper_step.h"
+#include "wavefront_loop.h"
 
 // Below this many voices the shaper renders its samples after their motion: with few voices
 // little other work hides the chain from a ball to its shaped sample (two dependent divisions).
@@ -16,7 +17,7 @@ constexpr t_int kShaperInlineVoices = 8;
 
 // Renders one block with the voice step of the instance's mode, chosen once for the block.
 template <class H>
-void bounce_perform_block(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes) {
+void bounce_perform_plain(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes) {
     if (x->mode == 0) {
         if (x->voice_count < kShaperInlineVoices) {
             bounce_perform64<bounce_shaper_move<H>, do_shaping<H>>(x, ins, outs, sampleframes);
@@ -26,4 +27,11 @@ void bounce_perform_block(t_bounce<H> *x, t_double **ins, t_double **outs, long 
     } else {
         bounce_perform64<bounce_ptr_voicecalc<H>>(x, ins, outs, sampleframes);
     }
+}
+
+// Renders one block: along the wavefront where it can, else in the plain loop.
+template <class H>
+void bounce_perform_block(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes) {
+    if (!bounce_wavefront_block(x, ins, outs, sampleframes))
+        bounce_perform_plain(x, ins, outs, sampleframes);
 }

@@ -60,4 +60,6 @@ template <class Header = no_host_header> struct t_bounce {
     // and the rate they were made at. Only the audio thread touches it.
     bounce_voice_memo memo[kMaxVoices];
     t_double memo_srate;
+    // Set by tests and benchmarks only: the wavefront loop keeps to its SSE2 kernel.
+    t_bool wavefront_sse2_only;
 };

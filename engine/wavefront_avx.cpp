@@ -1,0 +1,61 @@
+// The wavefront kernel with 256-bit vectors, four voices to a vector. Built with -mavx, and run
+// only where wavefront_avx_available() says the processor has the registers. Everything here
+// has internal linkage, so no function compiled for AVX can stand in for a shared one.
+#include "wavefront_job.h"
+#include "wavefront_kernel.h"
+
+#include <cstdint>
+#include <immintrin.h>
+
+namespace {
+
+struct avx {
+    static constexpr int W = 4;
+    using vd = __m256d;
+
+    static vd load(const t_double *p) { return _mm256_load_pd(p); }
+    static void store(t_double *p, vd a) { _mm256_store_pd(p, a); }
+    static vd set1(t_double a) { return _mm256_set1_pd(a); }
+    static vd zero() { return _mm256_setzero_pd(); }
+    static vd ones() { return _mm256_castsi256_pd(_mm256_set1_epi32(-1)); }
+    static vd add(vd a, vd b) { return _mm256_add_pd(a, b); }
+    static vd sub(vd a, vd b) { return _mm256_sub_pd(a, b); }
+    static vd mul(vd a, vd b) { return _mm256_mul_pd(a, b); }
+    static vd div(vd a, vd b) { return _mm256_div_pd(a, b); }
+    static vd min(vd a, vd b) { return _mm256_min_pd(a, b); }
+    static vd max(vd a, vd b) { return _mm256_max_pd(a, b); }
+    static vd lt(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static vd le(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static vd neq(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+    static vd nge(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_NGE_UQ); }
+    static vd ord(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_ORD_Q); }
+    static vd and_(vd a, vd b) { return _mm256_and_pd(a, b); }
+    static vd or_(vd a, vd b) { return _mm256_or_pd(a, b); }
+    static vd xor_(vd a, vd b) { return _mm256_xor_pd(a, b); }
+    static vd andnot(vd a, vd b) { return _mm256_andnot_pd(a, b); }
+    static vd blend(vd m, vd a, vd b) { return _mm256_blendv_pd(b, a, m); }
+    static int movemask(vd a) { return _mm256_movemask_pd(a); }
+    static vd shr(vd before, vd a) {
+        return _mm256_shuffle_pd(_mm256_permute2f128_pd(before, a, 0x21), a, 0x5);
+    }
+    static vd shl(vd a, vd after) {
+        return _mm256_shuffle_pd(a, _mm256_permute2f128_pd(a, after, 0x21), 0x5);
+    }
+    static vd truncate(vd a, int *idx) {
+        const __m128i i = _mm256_cvttpd_epi32(a);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(idx), i);
+        return _mm256_cvtepi32_pd(i);
+    }
+    static vd gather(const t_double *const *tables, const int *idx) {
+        return _mm256_setr_pd(tables[0][idx[0]], tables[1][idx[1]], tables[2][idx[2]],
+                              tables[3][idx[3]]);
+    }
+    static t_double mask_value(bool on) {
+        return __builtin_bit_cast(t_double, on ? ~std::uint64_t{0} : std::uint64_t{0});
+    }
+    static bool is_set(t_double a) { return __builtin_bit_cast(std::uint64_t, a) != 0; }
+};
+
+} // namespace
+
+void wavefront_run_avx(wavefront_job &job) { wavefront::run<avx>(job); }

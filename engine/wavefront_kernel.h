@@ -1,0 +1,491 @@
+// The wavefront kernel: one block of the chained balls, stepped along s = 2f + v, the voices of
+// one parity together in vectors of V::W lanes, without a branch on a direction or a turn.
+//
+// Included only by the files that instantiate it (wavefront_sse2.cpp, wavefront_avx.cpp), each
+// with its own vector type V from an unnamed namespace, so every function here stays inside
+// the file that compiled it for its instruction set. Nothing here calls an engine function:
+// the rare voice-frames and the corner polynomials go back through the job's pointers.
+//
+// Why each selection is exact (every value finite, bounds and balls of modest magnitude, which
+// the loop checks per block): a rising ball that does not turn lands at or below hi, a falling
+// one at or above lo; a turned ball folds back by at most half the width (the limiter's bound),
+// so it stays inside the far bound. After the step only one side of the clamp can act, the one
+// that keeps the new direction, and min(hi, max(lo, q)) is the clamp. A voice-frame that breaks
+// those premises is rare and goes to the plain code: its range narrowed to the least width, its
+// frequency capped or floored, its gradient limited, or its ball already beyond the bound it
+// moves to.
+#pragma once
+
+#include "wavefront_job.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace wavefront {
+
+// Constants, not calls: a file built for another instruction set must emit no shared function.
+constexpr t_double kInf = std::numeric_limits<t_double>::infinity();
+constexpr t_double kNaN = std::numeric_limits<t_double>::quiet_NaN();
+constexpr t_double kMaxFinite = std::numeric_limits<t_double>::max();
+constexpr t_double kLeastWidth = 0.0044;
+constexpr t_double kLeastFrequency = 0.001;
+constexpr int kTableLast = 2047;
+
+// MODE 0 shaper, 1 PTR; SIG: some voice has a frequency signal; NVE, NVO: vectors of even and
+// odd voices (NVE >= NVO).
+template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
+    using vd = typename V::vd;
+    static constexpr int W = V::W;
+    static constexpr int NV = NVE;
+    // Vector index 1..NV holds lanes (j - 1) * W .. j * W - 1 of a parity; 0 and NV + 1 are the
+    // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
+    static constexpr int NX = NV + 2;
+    // Steps of one parity per turn history word (W bits a step).
+    static constexpr int K = 64 / W;
+
+    wavefront_job &job;
+    long frames;
+    int n;
+    // Motion state. fold is NaN where no fold is kept; fold_rising is the direction it was
+    // kept for, compared with the voice's direction when it next steps.
+    vd ball[2][NX], rising[2][NX], fold[2][NX], fold_rising[2][NX];
+    // Per-lane constants. A padding lane (no voice) has a NaN ball, which fails every test (it
+    // never turns, is never rare and stays NaN) and which min() passes over when the top voice
+    // takes its ceiling; its lo, hi and least width are +inf, so its width is NaN too.
+    vd c_lo[2][NX], c_hi[2][NX], c_least[2][NX], c_nottop[2][NX], c_voice[2][NX];
+    vd c_g2t[2][NX], c_b2t[2][NX], c_gt[2][NX], c_bt[2][NX], c_limit[2][NX], c_f0[2][NX];
+    vd c_rup[2][NX], c_rdn[2][NX];
+    vd c_a[2][NX], c_b[2][NX], c_lk[2][NX], c_margin[2][NX]; // with signals
+    vd c_maxph[2][NX], c_norm[2][NX], c_shaped[2][NX];       // mode 0
+    // Per-lane addresses: lane l of vector j writes frame h - lane at out + 8 h, h = s / 2.
+    std::uintptr_t out_at[2][NX][W];
+    const t_double *hz_at[2][NX][W]; // a frequency signal, or the stored value (mask 0)
+    long hz_mask[2][NX][W];
+    const t_double *table[2][NX][W];
+    // Mode 1: the turns of the last steps of each parity, and the bound each turned at.
+    std::uint64_t hist_up[2][NX], hist_dn[2][NX];
+    vd staged_bound[2][K][NX];
+    long count[2];
+    long last_step[2];
+    t_double padding_f0 = 1.0;
+
+    explicit kernel(wavefront_job &j) : job(j), frames(j.frames), n(j.n) {}
+
+    static int voice_of(int p, int j, int l) { return p + 2 * ((j - 1) * W + l); }
+
+    void setup() {
+        for (int p = 0; p < 2; ++p) {
+            for (int j = 0; j < NX; ++j) {
+                alignas(32) t_double bl[W], rs[W], fo[W], fr[W], lo[W], hi[W], least[W],
+                    nottop[W], voice[W], g2t[W], b2t[W], gt[W], bt[W], limit[W], f0[W], rup[W],
+                    rdn[W], a[W], b[W], lk[W], margin[W], maxph[W], norm[W], shaped[W];
+                for (int l = 0; l < W; ++l) {
+                    const int v = voice_of(p, j, l);
+                    const bool valid = j >= 1 && j <= NV && v < n;
+                    const wavefront_voice &wv = job.voice[valid ? v : 0];
+                    // Lane 0 of vector 0 of the odd voices is voice -1: it must read -inf.
+                    bl[l] = valid ? wv.ball : (p == 1 && j == 0 ? -kInf : kNaN);
+                    rs[l] = V::mask_value(valid && wv.direction == 1);
+                    const bool kept = valid && wv.fold_dir != 0;
+                    fo[l] = kept ? wv.fold : kNaN;
+                    fr[l] = V::mask_value(kept && wv.fold_dir == 1);
+                    lo[l] = valid ? job.lo : kInf;
+                    hi[l] = valid ? job.hi : kInf;
+                    least[l] = valid ? kLeastWidth : kInf;
+                    nottop[l] = V::mask_value(v != n - 1);
+                    // A padding lane is never active in the masked steps.
+                    voice[l] = valid ? static_cast<t_double>(v) : kInf;
+                    g2t[l] = (wv.grad + wv.grad) * wv.t;
+                    b2t[l] = (wv.b + wv.b) * wv.t;
+                    gt[l] = wv.grad * wv.t;
+                    bt[l] = wv.b * wv.t;
+                    limit[l] = wv.limit_k * (wv.t * 4.0) * wv.limit_margin;
+                    f0[l] = valid ? wv.f0 : 1.0;
+                    rup[l] = wv.ratio_up;
+                    rdn[l] = wv.ratio_dn;
+                    a[l] = wv.grad;
+                    b[l] = wv.b;
+                    lk[l] = wv.limit_k;
+                    margin[l] = wv.limit_margin;
+                    maxph[l] = valid && wv.shaped ? wv.maxph : 1.0;
+                    norm[l] = valid && wv.shaped ? wv.norm : 1.0;
+                    shaped[l] = V::mask_value(valid && wv.shaped);
+                    table[p][j][l] = valid && wv.table ? wv.table : job.voice[0].table;
+                    // A padding lane writes where lane 0 does, before it, so lane 0's value wins.
+                    const int at = valid ? v : voice_of(p, j, 0);
+                    const long lane = (j - 1) * W + (valid ? l : 0);
+                    const bool has_voice = j >= 1 && j <= NV && at < n;
+                    out_at[p][j][l] =
+                        has_voice ? reinterpret_cast<std::uintptr_t>(job.voice[at].out) -
+                                        static_cast<std::uintptr_t>(lane) * sizeof(t_double)
+                                  : 0;
+                    const bool signal = valid && wv.hz;
+                    hz_mask[p][j][l] = signal ? -1 : 0;
+                    hz_at[p][j][l] = signal ? wv.hz : (valid ? &wv.f0 : &padding_f0);
+                }
+                ball[p][j] = V::load(bl);
+                rising[p][j] = V::load(rs);
+                fold[p][j] = V::load(fo);
+                fold_rising[p][j] = V::load(fr);
+                c_lo[p][j] = V::load(lo);
+                c_hi[p][j] = V::load(hi);
+                c_least[p][j] = V::load(least);
+                c_nottop[p][j] = V::load(nottop);
+                c_voice[p][j] = V::load(voice);
+                c_g2t[p][j] = V::load(g2t);
+                c_b2t[p][j] = V::load(b2t);
+                c_gt[p][j] = V::load(gt);
+                c_bt[p][j] = V::load(bt);
+                c_limit[p][j] = V::load(limit);
+                c_f0[p][j] = V::load(f0);
+                c_rup[p][j] = V::load(rup);
+                c_rdn[p][j] = V::load(rdn);
+                c_a[p][j] = V::load(a);
+                c_b[p][j] = V::load(b);
+                c_lk[p][j] = V::load(lk);
+                c_margin[p][j] = V::load(margin);
+                c_maxph[p][j] = V::load(maxph);
+                c_norm[p][j] = V::load(norm);
+                c_shaped[p][j] = V::load(shaped);
+                hist_up[p][j] = hist_dn[p][j] = 0;
+            }
+            count[p] = 0;
+            last_step[p] = 0;
+        }
+    }
+
+    // The waveshaper of do_shaping on a vector of positions, operation for operation.
+    [[gnu::always_inline]] inline vd shape(int p, int j, vd pos, vd lo, vd hi) const {
+        const vd one = V::set1(1.0);
+        const vd sign_bit = V::set1(-0.0);
+        const vd mid = V::add(V::mul(V::sub(hi, lo), V::set1(0.5)), lo);
+        const vd half = V::sub(mid, lo);
+        const vd ph = V::div(V::mul(V::sub(pos, mid), c_maxph[p][j]), half);
+        const vd sign = V::and_(V::neq(ph, V::zero()), V::or_(V::and_(ph, sign_bit), one));
+        const vd mag = V::andnot(sign_bit, ph);
+        const vd finite = V::le(mag, V::set1(kMaxFinite));
+        // min() puts a NaN or an infinity on the last entry, so no lane reads outside the table.
+        const vd clamped = V::min(mag, V::set1(static_cast<t_double>(kTableLast)));
+        int idx[W], next[W];
+        const vd whole = V::truncate(clamped, idx);
+        for (int l = 0; l < W; ++l) next[l] = idx[l] < kTableLast ? idx[l] + 1 : kTableLast;
+        const vd frac = V::sub(clamped, whole);
+        const vd lower = V::gather(table[p][j], idx);
+        const vd upper = V::gather(table[p][j], next);
+        const vd shaped =
+            V::div(V::add(V::mul(frac, upper), V::mul(V::sub(one, frac), lower)), c_norm[p][j]);
+        const vd result = V::add(mid, V::mul(V::mul(half, sign), shaped));
+        return V::blend(V::and_(finite, c_shaped[p][j]), result, pos);
+    }
+
+    // The rare lanes of one vector, through the plain code: the state before the step in, the
+    // state after it, the sample and the redirects out.
+    [[gnu::noinline, gnu::cold]] void fix_rare(int p, int j, long s, int lanes, const vd &lo,
+                                               const vd &hi, vd &new_ball, vd &new_rising,
+                                               vd &new_fold, vd &sample, vd &up, vd &dn) {
+        alignas(32) t_double lo_[W], hi_[W], b0[W], r0[W], f0[W], fr0[W];
+        alignas(32) t_double nb[W], nr[W], nf[W], sm[W], u[W], d[W];
+        V::store(lo_, lo);
+        V::store(hi_, hi);
+        V::store(b0, ball[p][j]);
+        V::store(r0, rising[p][j]);
+        V::store(f0, fold[p][j]);
+        V::store(fr0, fold_rising[p][j]);
+        V::store(nb, new_ball);
+        V::store(nr, new_rising);
+        V::store(nf, new_fold);
+        V::store(sm, sample);
+        V::store(u, up);
+        V::store(d, dn);
+        for (int l = 0; l < W; ++l) {
+            if (!(lanes >> l & 1)) continue;
+            wavefront_rare_io io;
+            io.v = voice_of(p, j, l);
+            io.frame = (s - io.v) >> 1;
+            io.lo = lo_[l];
+            io.hi = hi_[l];
+            io.ball = b0[l];
+            io.direction = V::is_set(r0[l]) ? 1 : -1;
+            const bool kept = f0[l] == f0[l];
+            io.fold = kept ? f0[l] : 0.0;
+            io.fold_dir = kept ? (V::is_set(fr0[l]) ? 1 : -1) : 0;
+            job.rare(job.context, job, io);
+            nb[l] = io.ball;
+            nr[l] = V::mask_value(io.direction == 1);
+            nf[l] = io.fold_dir != 0 ? io.fold : kNaN;
+            sm[l] = io.sample;
+            u[l] = V::mask_value(io.redirect_up);
+            d[l] = V::mask_value(io.redirect_down);
+        }
+        new_ball = V::load(nb);
+        new_rising = V::load(nr);
+        new_fold = V::load(nf);
+        sample = V::load(sm);
+        up = V::load(u);
+        dn = V::load(d);
+    }
+
+    // One step of the voices of parity P. MASKED: the block's first or last steps, where some
+    // voices have not started or have finished.
+    template <int P, bool MASKED> [[gnu::always_inline]] inline void step(long s) {
+        constexpr int Q = 1 - P;
+        constexpr int NP = P ? NVO : NVE;
+        constexpr int NQ = P ? NVE : NVO;
+        const vd zero = V::zero();
+        vd up[NX], dn[NX];
+        for (int j = 0; j < NX; ++j) up[j] = dn[j] = zero;
+        const long h = s >> 1;
+        const int slot = static_cast<int>(count[P] % K);
+        vd first, last;
+        if constexpr (MASKED) {
+            first = V::set1(static_cast<t_double>(s));
+            last = V::set1(static_cast<t_double>(s - 2 * (frames - 1)));
+        }
+        for (int j = 1; j <= NP; ++j) {
+            const vd b0 = ball[P][j];
+            const vd r0 = rising[P][j];
+            const vd below = P == 0 ? V::shr(ball[Q][j - 1], ball[Q][j]) : ball[Q][j];
+            const vd above = P == 0 ? ball[Q][j] : V::shl(ball[Q][j], ball[Q][j + 1]);
+            const vd lo = V::max(c_lo[P][j], below);
+            const vd hi = V::min(above, c_hi[P][j]);
+            const vd width = V::sub(hi, lo);
+            vd rare = V::le(V::sub(hi, c_least[P][j]), lo);
+
+            vd f0, g2t, b2t, gt, bt, limit;
+            if constexpr (SIG) {
+                alignas(32) t_double in[W];
+                for (int l = 0; l < W; ++l) {
+                    const long f = h - ((j - 1) * W + l);
+                    long at = f & hz_mask[P][j][l];
+                    // A lane that has not started or has finished reads frame 0.
+                    if (MASKED && (f < 0 || f >= frames)) at = 0;
+                    in[l] = hz_at[P][j][l][at];
+                }
+                f0 = V::load(in);
+                const vd t = V::div(f0, V::set1(job.srate));
+                const vd q = V::mul(t, V::set1(4.0));
+                limit = V::mul(V::mul(c_lk[P][j], q), c_margin[P][j]);
+                g2t = V::mul(V::add(c_a[P][j], c_a[P][j]), t);
+                b2t = V::mul(V::add(c_b[P][j], c_b[P][j]), t);
+                gt = V::mul(c_a[P][j], t);
+                bt = V::mul(c_b[P][j], t);
+                rare = V::or_(rare, V::nge(f0, V::set1(kLeastFrequency)));
+            } else {
+                f0 = c_f0[P][j];
+                g2t = c_g2t[P][j];
+                b2t = c_b2t[P][j];
+                gt = c_gt[P][j];
+                bt = c_bt[P][j];
+                limit = c_limit[P][j];
+            }
+            rare = V::or_(rare, V::lt(V::mul(V::set1(job.fmax), width), f0));
+            rare = V::or_(rare, V::lt(width, limit));
+
+            vd start = b0;
+            vd f_old = zero;
+            if constexpr (MODE == 1) {
+                f_old = fold[P][j];
+                const vd match =
+                    V::andnot(V::xor_(fold_rising[P][j], r0), V::ord(f_old, f_old));
+                start = V::blend(match, f_old, b0);
+            }
+            const vd pos = V::add(V::blend(r0, g2t, b2t), start);
+            vd turn_up, turn_dn;
+            if constexpr (MODE == 1) {
+                // Half a frame early: the corner falls inside this frame's window.
+                turn_up = V::lt(V::sub(hi, gt), pos);
+                turn_dn = V::lt(pos, V::sub(lo, bt));
+            } else {
+                turn_up = V::le(hi, pos);
+                turn_dn = V::le(pos, lo);
+            }
+            vd u = V::and_(turn_up, r0);
+            vd d = V::andnot(r0, turn_dn);
+            const vd turn = V::or_(u, d);
+            rare = V::or_(rare, V::blend(r0, V::lt(hi, start), V::lt(start, lo)));
+            const vd bound = V::blend(r0, hi, lo);
+            const vd folded =
+                V::add(V::mul(V::sub(pos, bound), V::blend(r0, c_rup[P][j], c_rdn[P][j])), bound);
+            const vd q = V::blend(turn, folded, pos);
+            vd nb = V::min(hi, V::max(lo, q));
+            vd nr = V::xor_(r0, turn);
+            vd nf = zero;
+            if constexpr (MODE == 1) {
+                // A fold is kept where the clamp acts on a turned ball; elsewhere NaN.
+                const vd keep = V::and_(turn, V::neq(nb, q));
+                nf = V::or_(q, V::andnot(keep, V::ones()));
+            }
+            vd sample = MODE == 1 ? pos : shape(P, j, nb, lo, hi);
+
+            vd active = zero;
+            if constexpr (MASKED) {
+                active = V::and_(V::le(c_voice[P][j], first), V::le(last, c_voice[P][j]));
+                rare = V::and_(rare, active);
+                u = V::and_(u, active);
+                d = V::and_(d, active);
+            }
+            vd hu = u, hd = d;
+            if (const int lanes = V::movemask(rare)) [[unlikely]] {
+                fix_rare(P, j, s, lanes, lo, hi, nb, nr, nf, sample, u, d);
+                hu = V::andnot(rare, hu);
+                hd = V::andnot(rare, hd);
+            }
+            if constexpr (MASKED) {
+                nb = V::blend(active, nb, b0);
+                nr = V::blend(active, nr, r0);
+                if constexpr (MODE == 1) {
+                    nf = V::blend(active, nf, f_old);
+                    fold_rising[P][j] = V::blend(active, nr, fold_rising[P][j]);
+                }
+            } else if constexpr (MODE == 1) {
+                fold_rising[P][j] = nr;
+            }
+            ball[P][j] = nb;
+            rising[P][j] = nr;
+            if constexpr (MODE == 1) fold[P][j] = nf;
+            up[j] = u;
+            dn[j] = d;
+
+            alignas(32) t_double out[W];
+            V::store(out, sample);
+            if constexpr (MASKED) {
+                const int lanes = V::movemask(active);
+                for (int l = 0; l < W; ++l) {
+                    if (lanes >> l & 1)
+                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                }
+            } else {
+                // Padding lanes first: they share lane 0's address.
+                for (int l = W - 1; l >= 0; --l)
+                    reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+            }
+            if constexpr (MODE == 1) {
+                staged_bound[P][slot][j] = bound;
+                hist_up[P][j] = hist_up[P][j] << W | static_cast<unsigned>(V::movemask(hu));
+                hist_dn[P][j] = hist_dn[P][j] << W | static_cast<unsigned>(V::movemask(hd));
+            }
+        }
+        // The redirects land on the other parity: a turn at the upper bound sends the voice above
+        // up (never the top voice), one at the lower bound the voice below down. When both reach
+        // a voice, the voice below stepped later in the plain order, so its redirect wins.
+        for (int j = 1; j <= NQ; ++j) {
+            const vd from_below = P == 0 ? up[j] : V::shr(up[j - 1], up[j]);
+            const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
+            rising[Q][j] = V::or_(V::and_(from_below, c_nottop[Q][j]),
+                                  V::andnot(from_above, rising[Q][j]));
+        }
+        last_step[P] = s;
+        ++count[P];
+        if constexpr (MODE == 1) {
+            if (count[P] % K == 0) flush<P>();
+        }
+    }
+
+    // Hands the turns recorded since the last flush to the corner polynomials.
+    template <int P> void flush() {
+        constexpr int NP = P ? NVO : NVE;
+        wavefront_corner list[64];
+        const long c_last = count[P] - 1;
+        for (int j = 1; j <= NP; ++j) {
+            for (int rising_turn = 0; rising_turn < 2; ++rising_turn) {
+                std::uint64_t word = rising_turn ? hist_up[P][j] : hist_dn[P][j];
+                int found = 0;
+                while (word) {
+                    const int bit = __builtin_ctzll(word);
+                    word &= word - 1;
+                    const int ago = bit / W, l = bit % W;
+                    const int v = voice_of(P, j, l);
+                    const long s = last_step[P] - 2 * ago;
+                    alignas(32) t_double bounds[W];
+                    V::store(bounds, staged_bound[P][(c_last - ago) % K][j]);
+                    list[found++] = {v, (s - v) >> 1, bounds[l]};
+                }
+                if (found) job.corners(job, list, found, rising_turn != 0);
+            }
+            hist_up[P][j] = hist_dn[P][j] = 0;
+        }
+    }
+
+    template <bool MASKED> [[gnu::always_inline]] inline void step_any(long s) {
+        if (s & 1) {
+            step<1, MASKED>(s);
+        } else {
+            step<0, MASKED>(s);
+        }
+    }
+
+    void run() {
+        setup();
+        const long steps = 2 * frames + n - 2;
+        // Every voice is active from step n - 1 to step 2 (frames - 1).
+        const long steady_from = n - 1 < steps ? n - 1 : steps;
+        const long steady_to = 2 * frames - 1 > steady_from ? 2 * frames - 1 : steady_from;
+        long s = 0;
+        for (; s < steady_from; ++s) step_any<true>(s);
+        for (; s < steady_to; ++s) step_any<false>(s);
+        for (; s < steps; ++s) step_any<true>(s);
+        if constexpr (MODE == 1) {
+            if (count[0] % K) flush<0>();
+            if (count[1] % K) flush<1>();
+        }
+        for (int p = 0; p < 2; ++p) {
+            for (int j = 1; j <= NV; ++j) {
+                alignas(32) t_double bl[W], rs[W], fo[W], fr[W];
+                V::store(bl, ball[p][j]);
+                V::store(rs, rising[p][j]);
+                V::store(fo, fold[p][j]);
+                V::store(fr, fold_rising[p][j]);
+                for (int l = 0; l < W; ++l) {
+                    const int v = voice_of(p, j, l);
+                    if (v >= n) continue;
+                    wavefront_voice &wv = job.voice[v];
+                    wv.ball = bl[l];
+                    wv.direction = V::is_set(rs[l]) ? 1 : -1;
+                    if (MODE == 1) {
+                        const bool kept = fo[l] == fo[l];
+                        if (kept) wv.fold = fo[l];
+                        wv.fold_dir = kept ? (V::is_set(fr[l]) ? 1 : -1) : 0;
+                    }
+                }
+            }
+        }
+    }
+};
+
+// Picks the kernel for the job's voice count, mode and frequency sources.
+template <class V, int NVE, int NVO> void run_sized(wavefront_job &job) {
+    if (job.mode == 0) {
+        if (job.hz_signals) {
+            kernel<V, 0, true, NVE, NVO>(job).run();
+        } else {
+            kernel<V, 0, false, NVE, NVO>(job).run();
+        }
+    } else if (job.hz_signals) {
+        kernel<V, 1, true, NVE, NVO>(job).run();
+    } else {
+        kernel<V, 1, false, NVE, NVO>(job).run();
+    }
+}
+
+template <class V> void run(wavefront_job &job) {
+    constexpr int W = V::W;
+    const int even = (job.n + 1) / 2, odd = job.n / 2;
+    const int nve = (even + W - 1) / W, nvo = (odd + W - 1) / W;
+    if constexpr (W == 2) {
+        switch (nve * 4 + nvo) {
+        case 1 * 4 + 1: return run_sized<V, 1, 1>(job);
+        case 2 * 4 + 1: return run_sized<V, 2, 1>(job);
+        case 2 * 4 + 2: return run_sized<V, 2, 2>(job);
+        case 3 * 4 + 2: return run_sized<V, 3, 2>(job);
+        default: return run_sized<V, 3, 3>(job);
+        }
+    } else {
+        switch (nve * 4 + nvo) {
+        case 1 * 4 + 1: return run_sized<V, 1, 1>(job);
+        case 2 * 4 + 1: return run_sized<V, 2, 1>(job);
+        default: return run_sized<V, 2, 2>(job);
+        }
+    }
+}
+
+} // namespace wavefront

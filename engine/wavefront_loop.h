@@ -1,0 +1,230 @@
+// The sample loop along the wavefront: the same block as bounce_perform64, to the bit, for the
+// patches that need none of its per-frame generality (no modulation matrix, stored bounds and
+// symmetries), stepped by a compiled kernel (wavefront_kernel.h) without branches on the turns.
+//
+// The block's stored values are read once at its start: a message that lands while a block runs
+// takes effect at the next block instead of the next frame. The rare voice-frames (a range at
+// its least width, a capped or floored frequency, a limited gradient, a ball beyond its bound)
+// go to the plain per-voice code below; mode 1's corner polynomials are computed after the
+// turns are found, from the list of them; the DC blocker filters each voice's block at the end.
+// Anything the kernel's premises do not cover (non-finite or very large values, an unusual
+// gradient or shape) leaves the block to bounce_perform64.
+#pragma once
+
+#include "bounce_record.h"
+#include "memo.h"
+#include "ptr_step.h"
+#include "relaxed.h"
+#include "sample_loop.h"
+#include "shaper_step.h"
+#include "voice_motion.h"
+#include "wavefront_job.h"
+
+#include <cmath>
+
+// Fewer voices leave too little independent work per step for the wavefront to pay.
+constexpr t_int kWavefrontLeastVoices = 2;
+// Bounds, balls and folds within this magnitude keep every rounding error far below the least
+// width, which the kernel's exact selections rely on.
+constexpr t_double kWavefrontMaxMagnitude = 65536.0;
+// For a gradient a >= 2 the limiter passes a exactly when width / (4t) rounds to a or more. A
+// product a * 4t * m <= width with m = 1 + 2^-50 implies that: three roundings of a relative
+// 2^-53 each cannot undo eight.
+constexpr t_double kTightLimiterMargin = 1.0 + 0x1p-50;
+constexpr t_double kWavefrontMaxGradient = 1.0e6;
+constexpr t_double kWavefrontMaxFrequency = 1.0e30; // Hz
+constexpr t_double kWavefrontMaxRate = 1.0e280;     // keeps 4t a normal number
+
+// One voice-frame through the plain code: the loop's per-voice body and the mode's voice step.
+template <class X>
+void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare_io &io) {
+    X *x = static_cast<X *>(context);
+    const t_int v = io.v;
+    const wavefront_voice &wv = job.voice[v];
+    const t_double this_lo = io.lo;
+    t_double this_hi = io.hi;
+    if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
+    const t_double width = this_hi - this_lo;
+    t_double f0 = wv.hz ? load_relaxed(wv.hz[io.frame]) : wv.f0;
+    const t_double cap = job.fmax * width;
+    if (f0 > cap) {
+        f0 = cap;
+    } else if (!(f0 >= kMinFrequency)) {
+        f0 = kMinFrequency;
+    }
+    bounce_voice_memo &memo = x->memo[v];
+    const t_double srate = job.srate;
+    const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
+    const t_double grad = bounce_alimit_remembered(memo, wv.grad, width, t);
+
+    // The neighbours' directions start at 0, so a redirect shows.
+    bounce_motion m;
+    m.count = job.n;
+    m.ball[v] = io.ball;
+    m.direction[v] = io.direction;
+    m.fold[v] = io.fold;
+    m.fold_dir[v] = io.fold_dir;
+    if (v > 0) m.direction[v - 1] = 0;
+    if (v + 1 < job.n) m.direction[v + 1] = 0;
+    io.sample = job.mode == 0 ? bounce_shaper_voicecalc(x, m, v, this_lo, this_hi, grad, t)
+                              : bounce_ptr_voicecalc(x, m, v, this_lo, this_hi, grad, t);
+    io.ball = m.ball[v];
+    io.direction = m.direction[v];
+    io.fold = m.fold[v];
+    io.fold_dir = m.fold_dir[v];
+    io.redirect_up = v + 1 < job.n && m.direction[v + 1] == 1;
+    io.redirect_down = v > 0 && m.direction[v - 1] == -1;
+}
+
+// Mode 1: the transition polynomial in place of the raw position stored at each corner.
+inline void wavefront_corner_samples(const wavefront_job &job, const wavefront_corner *list,
+                                     int count, bool rising) {
+    for (int i = 0; i < count; ++i) {
+        const wavefront_voice &wv = job.voice[list[i].v];
+        const long f = list[i].frame;
+        const t_double t = wv.hz ? load_relaxed(wv.hz[f]) / job.srate : wv.t;
+        t_double &sample = wv.out[f];
+        sample = rising ? ptr_correctmax(sample, wv.grad, wv.b, t, 0.0, list[i].bound)
+                        : ptr_correctmin(sample, wv.grad, wv.b, t, list[i].bound, 0.0);
+    }
+}
+
+inline bool wavefront_modest(t_double a) { return std::fabs(a) <= kWavefrontMaxMagnitude; }
+
+// Renders the block and returns true, or returns false having changed nothing, when the block
+// is one for bounce_perform64.
+template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **outs, long frames) {
+#if defined(__SSE2__) || defined(_M_X64)
+    const t_int n = x->voice_count;
+    if (n < kWavefrontLeastVoices || n > kWavefrontMaxVoices || frames < 1) return false;
+    if (load_relaxed(x->fm_on) || load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn))
+        return false;
+    const t_double srate = load_relaxed(x->srate);
+    const t_double fmax = load_relaxed(x->fmax);
+    if (!(srate > 0.0 && srate <= kWavefrontMaxRate) || !(fmax > 0.0 && fmax <= kWavefrontMaxFrequency))
+        return false;
+    // The outer range of frame 0, raised as the plain loop raises it; later frames read the
+    // raised value back and get the same range.
+    const t_double lo = load_relaxed(x->bound_lo);
+    const t_double stored_hi = load_relaxed(x->bound_hi);
+    t_double hi = stored_hi;
+    if (lo > hi - kMinRangeWidth) hi = static_cast<t_double>(n + 1) * kMinRangeWidth + lo;
+    if (!wavefront_modest(lo) || !wavefront_modest(hi)) return false;
+
+    wavefront_job job;
+    job.n = static_cast<int>(n);
+    job.mode = static_cast<int>(x->mode);
+    job.frames = frames;
+    job.hz_signals = false;
+    job.lo = lo;
+    job.hi = hi;
+    job.fmax = fmax;
+    job.srate = srate;
+    job.rare = &wavefront_rare_step<X>;
+    job.corners = &wavefront_corner_samples;
+    job.context = x;
+    for (t_int v = 0; v < n; ++v) {
+        if (load_relaxed(x->symm_conn[v])) return false;
+        wavefront_voice &wv = job.voice[v];
+        const bool signal = load_relaxed(x->hz_conn[v]) != 0;
+        wv.hz = signal ? ins[v + 2] : nullptr;
+        wv.f0 = signal ? kMinFrequency : load_relaxed(x->hzFloat[v]);
+        wv.grad = load_relaxed(x->grad[v]);
+        // A frequency above this would be capped on every frame; a NaN or one below the floor
+        // runs at the floor, unless the rare cap wins.
+        if (wv.f0 > kWavefrontMaxFrequency) return false;
+        if (!(wv.grad >= kLeastFastGradient && wv.grad <= kWavefrontMaxGradient)) return false;
+        wv.ball = x->ball_loc[v];
+        wv.direction = x->direction[v];
+        wv.fold = x->ptr_fold[v];
+        wv.fold_dir = x->ptr_fold_dir[v];
+        if (!wavefront_modest(wv.ball) || (wv.direction != 1 && wv.direction != -1)) return false;
+        if (wv.fold_dir != 0 && (wv.fold_dir != 1 && wv.fold_dir != -1)) return false;
+        if (wv.fold_dir != 0 && !wavefront_modest(wv.fold)) return false;
+        wv.out = outs[v];
+        wv.table = x->sin;
+        wv.shaped = 0;
+        wv.maxph = wv.norm = 1.0;
+        if (x->mode == 0) {
+            // As do_shaping reads the amount, remembered the same way.
+            const t_double shape = load_relaxed(x->shape[v]);
+            if (shape >= kMinShapedAmount || shape <= -kMinShapedAmount) {
+                if (!(std::fabs(shape) <= 1.0)) return false;
+                bounce_shape_memo &sm = x->memo[v].shape;
+                if (std::bit_cast<std::uint64_t>(sm.amount) != std::bit_cast<std::uint64_t>(shape)) {
+                    const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+                    sm.amount = shape;
+                    sm.negative = shape < 0;
+                    sm.maxph = static_cast<t_double>(maxph);
+                    sm.norm = (sm.negative ? x->sinh : x->sin)[maxph];
+                }
+                wv.shaped = 1;
+                wv.table = sm.negative ? x->sinh : x->sin;
+                wv.maxph = sm.maxph;
+                wv.norm = sm.norm;
+            }
+        }
+        job.hz_signals = job.hz_signals || signal;
+    }
+
+    // Committed: the block setup of bounce_perform64, then the constants of every voice.
+    for (t_int v = 0; v < n; ++v) {
+        x->hz[v] = job.voice[v].hz ? ins[v + 2] : &x->hzFloat[v];
+        x->symm[v] = nullptr;
+        x->out[v] = outs[v];
+    }
+    if (std::bit_cast<std::uint64_t>(srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
+        for (t_int v = 0; v < n; ++v)
+            forget(x->memo[v].t);
+        x->memo_srate = srate;
+    }
+    if (hi != stored_hi) store_relaxed(x->bound_hi, hi);
+    for (t_int v = 0; v < n; ++v) {
+        wavefront_voice &wv = job.voice[v];
+        bounce_voice_memo &memo = x->memo[v];
+        const t_double a = wv.grad;
+        const t_double f0 = wv.f0 >= kMinFrequency ? wv.f0 : kMinFrequency;
+        wv.t = wv.hz ? 1.0 / srate : recall(memo.t, f0, [srate](t_double f) { return f / srate; });
+        wv.b = falling_slope(memo, a);
+        if (a >= kLeastUpperGradient) {
+            wv.limit_k = a;
+            wv.limit_margin = kTightLimiterMargin;
+        } else {
+            wv.limit_k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
+            wv.limit_margin = kLimiterMargin;
+        }
+        const t_double b = wv.b;
+        wv.ratio_up = x->mode == 0
+                          ? recall(memo.rise_ratio, a, [](t_double g) { return -1.0 / (g - 1.0); })
+                          : recall(memo.turn_up, a, [b](t_double g) { return b / g; });
+        wv.ratio_dn = fold_up_ratio(memo, a, b);
+    }
+
+    if (!x->wavefront_sse2_only && wavefront_avx_available()) {
+        wavefront_run_avx(job);
+    } else {
+        wavefront_run_sse2(job);
+    }
+
+    for (t_int v = 0; v < n; ++v) {
+        const wavefront_voice &wv = job.voice[v];
+        if (load_relaxed(x->dcblock_on[v])) {
+            t_double *out = outs[v];
+            for (long f = 0; f < frames; ++f)
+                out[f] = bounce_dcblock(out[f], &x->dc_prev_in[v], &x->dc_prev_out[v],
+                                        kDcBlockerGain);
+        }
+        x->ball_loc[v] = wv.ball;
+        x->direction[v] = wv.direction;
+        x->ptr_fold[v] = wv.fold;
+        x->ptr_fold_dir[v] = wv.fold_dir;
+        // The stored frequency goes on at the signal's last value.
+        if (wv.hz) store_relaxed(x->hzFloat[v], load_relaxed(wv.hz[frames - 1]));
+    }
+    x->curr_v = n;
+    return true;
+#else
+    (void)x, (void)ins, (void)outs, (void)frames;
+    return false;
+#endif
+}

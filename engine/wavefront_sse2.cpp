@@ -1,0 +1,75 @@
+// The wavefront kernel with SSE2, two voices to a vector: the path of every x86 build, and the
+// check for the 256-bit one.
+#include "wavefront_job.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include "wavefront_kernel.h"
+
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace {
+
+struct sse2 {
+    static constexpr int W = 2;
+    using vd = __m128d;
+
+    static vd load(const t_double *p) { return _mm_load_pd(p); }
+    static void store(t_double *p, vd a) { _mm_store_pd(p, a); }
+    static vd set1(t_double a) { return _mm_set1_pd(a); }
+    static vd zero() { return _mm_setzero_pd(); }
+    static vd ones() { return _mm_castsi128_pd(_mm_set1_epi32(-1)); }
+    static vd add(vd a, vd b) { return _mm_add_pd(a, b); }
+    static vd sub(vd a, vd b) { return _mm_sub_pd(a, b); }
+    static vd mul(vd a, vd b) { return _mm_mul_pd(a, b); }
+    static vd div(vd a, vd b) { return _mm_div_pd(a, b); }
+    // a < b ? a : b and a > b ? a : b, as the instructions define them.
+    static vd min(vd a, vd b) { return _mm_min_pd(a, b); }
+    static vd max(vd a, vd b) { return _mm_max_pd(a, b); }
+    static vd lt(vd a, vd b) { return _mm_cmplt_pd(a, b); }
+    static vd le(vd a, vd b) { return _mm_cmple_pd(a, b); }
+    static vd neq(vd a, vd b) { return _mm_cmpneq_pd(a, b); }
+    static vd nge(vd a, vd b) { return _mm_cmpnge_pd(a, b); }
+    static vd ord(vd a, vd b) { return _mm_cmpord_pd(a, b); }
+    static vd and_(vd a, vd b) { return _mm_and_pd(a, b); }
+    static vd or_(vd a, vd b) { return _mm_or_pd(a, b); }
+    static vd xor_(vd a, vd b) { return _mm_xor_pd(a, b); }
+    static vd andnot(vd a, vd b) { return _mm_andnot_pd(a, b); } // ~a & b
+    static vd blend(vd m, vd a, vd b) { return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b)); }
+    static int movemask(vd a) { return _mm_movemask_pd(a); }
+    // Lanes moved up by one from the vector before / down by one from the vector after.
+    static vd shr(vd before, vd a) { return _mm_shuffle_pd(before, a, 1); }
+    static vd shl(vd a, vd after) { return _mm_shuffle_pd(a, after, 1); }
+    static vd truncate(vd a, int *idx) {
+        const __m128i i = _mm_cvttpd_epi32(a);
+        idx[0] = _mm_cvtsi128_si32(i);
+        idx[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
+        return _mm_cvtepi32_pd(i);
+    }
+    static vd gather(const t_double *const *tables, const int *idx) {
+        return _mm_setr_pd(tables[0][idx[0]], tables[1][idx[1]]);
+    }
+    static t_double mask_value(bool on) {
+        return __builtin_bit_cast(t_double, on ? ~std::uint64_t{0} : std::uint64_t{0});
+    }
+    static bool is_set(t_double a) { return __builtin_bit_cast(std::uint64_t, a) != 0; }
+};
+
+} // namespace
+
+void wavefront_run_sse2(wavefront_job &job) { wavefront::run<sse2>(job); }
+
+#if defined(BOUNCE_WAVEFRONT_AVX)
+// The processor and the system must both support the 256-bit registers.
+bool wavefront_avx_available() { return __builtin_cpu_supports("avx"); }
+#else
+bool wavefront_avx_available() { return false; }
+void wavefront_run_avx(wavefront_job &job) { wavefront_run_sse2(job); }
+#endif
+
+#else
+// No SSE2: the wavefront loop is never chosen, and these are never called.
+void wavefront_run_sse2(wavefront_job &) {}
+void wavefront_run_avx(wavefront_job &) {}
+bool wavefront_avx_available() { return false; }
+#endif

@@ -1,0 +1,233 @@
+// The wavefront loop against the plain loop (bounce_perform_plain), bit for bit, on random
+// patches built to reach its rare voice-frames: ranges at their least width, capped and floored
+// frequencies, limited gradients, balls left beyond a bound that moved, DC blockers, frequency
+// signals, blocks cut at random frames, stored values changed between blocks, and blocks that go
+// to the plain loop (the matrix, a symmetry or bound signal, non-finite values). Both kernels
+// where the processor has the 256-bit one. BOUNCE_TEST_SEED replays a run.
+#include "engine_fixture.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+unsigned test_seed() {
+    const char *env = std::getenv("BOUNCE_TEST_SEED");
+    return env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
+}
+
+struct rng_t {
+    std::mt19937 gen;
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
+    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(gen); }
+    double bad() {
+        const double values[] = {kNaN, kInf, -kInf, 1e300, -1e300};
+        return values[integer(0, 4)];
+    }
+};
+
+// A symmetry's gradient, now and then at the ends of the symmetry's range.
+double gradient(rng_t &r) {
+    if (r.chance(0.15)) return r.chance(0.5) ? 1000.0 : 1.001001001001001;
+    return 1.0 / std::clamp(r.uniform(0.0, 1.0), 0.001, 0.999);
+}
+
+// A frequency: ordinary, high enough for the cap or the limiter, or below the floor.
+double frequency(rng_t &r) {
+    const int kind = r.integer(0, 9);
+    if (kind < 6) return r.uniform(20.0, 2500.0);
+    if (kind < 9) return r.uniform(3000.0, 30000.0);
+    return r.uniform(-10.0, 0.002);
+}
+
+struct instance_pair {
+    engine_instance fast, plain;
+    instance_pair(int n, t_int mode, float srate)
+        : fast({n, {}, {}, mode}, srate), plain({n, {}, {}, mode}, srate) {}
+    template <class F> void both(F f) {
+        f(fast.x);
+        f(plain.x);
+    }
+};
+
+// Stored values as a message would set them, for both instances alike.
+void randomise_stored(rng_t &r, instance_pair &p, int n) {
+    double lo = r.uniform(-1.2, 0.5);
+    double hi = lo + (r.chance(0.3) ? r.uniform(0.0, 0.08) : r.uniform(0.3, 2.0));
+    if (r.chance(0.08)) hi = lo - 0.01; // inverted: raised and kept
+    if (r.chance(0.03)) lo = r.bad();
+    const double fmax = r.chance(0.3) ? r.uniform(5.0, 800.0) : 7500.0;
+    std::vector<double> hz(n), grad(n), shape(n);
+    std::vector<t_bool> dc(n);
+    for (int v = 0; v < n; ++v) {
+        hz[v] = r.chance(0.02) ? r.bad() : frequency(r);
+        grad[v] = gradient(r);
+        shape[v] = r.chance(0.2) ? r.uniform(-0.09, 0.09) : r.uniform(-1.0, 1.0);
+        dc[v] = r.chance(0.2);
+    }
+    p.both([&](t_bounce<> &x) {
+        x.bound_lo = lo;
+        x.bound_hi = hi;
+        x.fmax = fmax;
+        for (int v = 0; v < n; ++v) {
+            x.hzFloat[v] = hz[v];
+            x.grad[v] = grad[v];
+            x.shape[v] = shape[v];
+            x.dcblock_on[v] = dc[v];
+        }
+    });
+}
+
+// A change between blocks: one stored value, or a detour through the plain loop (the matrix, a
+// symmetry signal, a bound signal) that the next change ends.
+void change_something(rng_t &r, instance_pair &p, int n) {
+    const int v = r.integer(0, n - 1);
+    const int what = r.integer(0, 10);
+    const double a = gradient(r), hz = frequency(r), bound = r.uniform(-1.2, 1.0);
+    const double depth = r.uniform(-2.0, 2.0), shape = r.uniform(-1.0, 1.0);
+    const bool flag = r.chance(0.5);
+    const int detour = r.integer(0, 2);
+    p.both([&](t_bounce<> &x) {
+        x.fm_on = 0;
+        x.symm_conn[v] = 0;
+        x.bound_lo_conn = 0;
+        switch (what) {
+        case 0: x.grad[v] = a; break;
+        case 1: x.hzFloat[v] = hz; break;
+        case 2: x.bound_lo = bound; break;
+        case 3: x.bound_hi = bound + 0.5; break;
+        case 4: x.shape[v] = shape; break;
+        case 5: x.dcblock_on[v] = flag; break;
+        case 6: x.hz_conn[v] = flag; break;
+        case 7:
+            if (detour == 0) x.fm[v][(v + 1) % n] = depth, x.fm_on = 1;
+            if (detour == 1) x.symm_conn[v] = 1;
+            if (detour == 2) x.bound_lo_conn = 1;
+            break;
+        case 8: x.fmax = hz; break;
+        default: x.ball_loc[v] = bound; break; // as if the bounds had jumped
+        }
+    });
+}
+
+std::string where_of(unsigned seed, int round, int n, t_int mode, bool sse2, long block) {
+    std::ostringstream s;
+    s << "seed " << seed << ", round " << round << ", " << n << " voices, mode " << mode
+      << (sse2 ? ", SSE2" : ", 256-bit") << ", block " << block;
+    return s.str();
+}
+
+bool same(const void *a, const void *b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+// Outputs and every piece of state the next block reads. A fold's position is compared only
+// where one is kept: elsewhere nothing reads it.
+bool compare(const t_bounce<> &a, const t_bounce<> &b, const block_buffers &fa,
+             const block_buffers &pa, long frames, const std::string &where) {
+    const int n = static_cast<int>(a.voice_count);
+    bool ok = true;
+    for (int v = 0; v < n; ++v) {
+        if (!same(fa.out[v].data(), pa.out[v].data(), frames * sizeof(double))) {
+            long f = 0;
+            while (same(&fa.out[v][f], &pa.out[v][f], sizeof(double))) ++f;
+            const std::string file = testing::TempDir() + "bounce_wavefront_mismatch.f64";
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char *>(fa.out[v].data()), frames * sizeof(double));
+            ADD_FAILURE() << where << ": voice " << v << " differs first at frame " << f << " ("
+                          << fa.out[v][f] << " against " << pa.out[v][f] << "); output in "
+                          << file;
+            ok = false;
+        }
+        const bool fold_same = a.ptr_fold_dir[v] == b.ptr_fold_dir[v] &&
+                               (a.ptr_fold_dir[v] == 0 || same(&a.ptr_fold[v], &b.ptr_fold[v], 8));
+        if (!same(&a.ball_loc[v], &b.ball_loc[v], 8) || a.direction[v] != b.direction[v] ||
+            !fold_same || !same(&a.dc_prev_in[v], &b.dc_prev_in[v], 8) ||
+            !same(&a.dc_prev_out[v], &b.dc_prev_out[v], 8) ||
+            !same(&a.hzFloat[v], &b.hzFloat[v], 8)) {
+            ADD_FAILURE() << where << ": state of voice " << v << " differs (ball " << a.ball_loc[v]
+                          << " / " << b.ball_loc[v] << ", direction " << a.direction[v] << " / "
+                          << b.direction[v] << ", fold " << a.ptr_fold_dir[v] << " / "
+                          << b.ptr_fold_dir[v] << ")";
+            ok = false;
+        }
+    }
+    if (!same(&a.bound_hi, &b.bound_hi, 8)) {
+        ADD_FAILURE() << where << ": stored upper bound differs";
+        ok = false;
+    }
+    return ok;
+}
+
+TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
+    const unsigned seed = test_seed();
+    rng_t r{std::mt19937(seed)};
+    long wavefront_blocks = 0, blocks = 0;
+    for (const bool sse2 : {true, false}) {
+        if (!sse2 && !wavefront_avx_available()) continue;
+        for (int round = 0; round < 40; ++round) {
+            const int n = r.integer(2, 10);
+            const t_int mode = r.integer(0, 1);
+            const float rates[] = {44100.0f, 48000.0f, 96000.0f, 8000.0f};
+            instance_pair p(n, mode, rates[r.integer(0, 3)]);
+            p.fast.x.wavefront_sse2_only = sse2;
+            randomise_stored(r, p, n);
+            const long max_block = r.chance(0.5) ? 8 : 300;
+            const long frames = 1500;
+            block_buffers bf(n, frames), bp(n, frames);
+            // Frequency signals, sweeping through the cap and now and then not a number.
+            for (int v = 0; v < n; ++v) {
+                const bool connected = r.chance(0.35);
+                p.both([&](t_bounce<> &x) { x.hz_conn[v] = connected; });
+                const double base = frequency(r), depth = r.uniform(0.0, 3000.0);
+                const double rate = r.uniform(0.0005, 0.05);
+                for (long f = 0; f < frames; ++f) {
+                    double s = base + depth * std::sin(rate * f);
+                    if (r.chance(0.002)) s = r.bad();
+                    bf.in[v + 2][f] = bp.in[v + 2][f] = s;
+                }
+                for (long f = 0; f < frames; ++f)
+                    bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] = r.uniform(0.0, 1.0);
+            }
+            for (long f = 0; f < frames; ++f) bf.in[0][f] = bp.in[0][f] = r.uniform(-1.0, -0.5);
+            long done = 0;
+            for (long block = 0; done < frames; ++block) {
+                const long len = std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
+                std::vector<double *> fi, pi, fo, po;
+                for (auto &b : bf.in) fi.push_back(b.data() + done);
+                for (auto &b : bp.in) pi.push_back(b.data() + done);
+                for (auto &b : bf.out) fo.push_back(b.data() + done);
+                for (auto &b : bp.out) po.push_back(b.data() + done);
+                ++blocks;
+                if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
+                    ++wavefront_blocks;
+                } else {
+                    bounce_perform_plain(&p.fast.x, fi.data(), fo.data(), len);
+                }
+                bounce_perform_plain(&p.plain.x, pi.data(), po.data(), len);
+                block_buffers fa(n, len), pa(n, len);
+                for (int v = 0; v < n; ++v) {
+                    std::copy_n(fo[v], len, fa.out[v].begin());
+                    std::copy_n(po[v], len, pa.out[v].begin());
+                }
+                if (!compare(p.fast.x, p.plain.x, fa, pa, len,
+                             where_of(seed, round, n, mode, sse2, block)))
+                    return;
+                done += len;
+                if (r.chance(0.3)) change_something(r, p, n);
+                if (r.chance(0.05)) randomise_stored(r, p, n);
+            }
+        }
+    }
+    // Most blocks must have taken the wavefront, or this test would test nothing new.
+    EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
+}
+
+} // namespace
