@@ -33,7 +33,17 @@ struct avx {
     static vd or_(vd a, vd b) { return _mm256_or_pd(a, b); }
     static vd xor_(vd a, vd b) { return _mm256_xor_pd(a, b); }
     static vd andnot(vd a, vd b) { return _mm256_andnot_pd(a, b); }
-    static vd blend(vd m, vd a, vd b) { return _mm256_blendv_pd(b, a, m); }
+    // m ? a : b. GCC would turn the intrinsic into a vector condition that AVX, without 256-bit
+    // integer compares, can only carry out lane by lane with branches; the instruction it is.
+    static vd blend(vd m, vd a, vd b) {
+#if defined(__GNUC__) && !defined(__clang__)
+        vd r;
+        __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(b), "x"(a), "x"(m));
+        return r;
+#else
+        return _mm256_blendv_pd(b, a, m);
+#endif
+    }
     static int movemask(vd a) { return _mm256_movemask_pd(a); }
     static vd shr(vd before, vd a) {
         return _mm256_shuffle_pd(_mm256_permute2f128_pd(before, a, 0x21), a, 0x5);

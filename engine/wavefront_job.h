@@ -21,8 +21,15 @@ struct wavefront_voice {
     t_double b;         // the falling slope -grad / (grad - 1)
     t_double ratio_up;  // how an overshoot of the upper bound folds back down
     t_double ratio_dn;  // how an undershoot of the lower bound folds back up
-    t_double limit_k;   // the limiter passes grad while limit_k * 4t * limit_margin <= width
-    t_double limit_margin;
+    // A width below least_width is rare: the cap or the limiter may act there, or a move may
+    // exceed the width. With a frequency signal the loop tests each frame instead: the cap
+    // directly, and limit_k * 4t * limit_margin <= width for the limiter.
+    t_double least_width;
+    t_double limit_k, limit_margin;
+    // Mode 1 with a stored frequency: the parts of each corner polynomial that depend only on
+    // the voice (see wavefront_corner_samples).
+    t_double up_denom, up_a2, up_at, up_c1;
+    t_double dn_denom, dn_b2, dn_bt, dn_c1;
     // Mode 0: the waveshaper, or none (shaped == 0).
     const t_double *table;
     t_double maxph, norm;

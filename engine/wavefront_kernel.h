@@ -27,7 +27,6 @@ namespace wavefront {
 constexpr t_double kInf = std::numeric_limits<t_double>::infinity();
 constexpr t_double kNaN = std::numeric_limits<t_double>::quiet_NaN();
 constexpr t_double kMaxFinite = std::numeric_limits<t_double>::max();
-constexpr t_double kLeastWidth = 0.0044;
 constexpr t_double kLeastFrequency = 0.001;
 constexpr int kTableLast = 2047;
 
@@ -52,8 +51,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     // Per-lane constants. A padding lane (no voice) has a NaN ball, which fails every test (it
     // never turns, is never rare and stays NaN) and which min() passes over when the top voice
     // takes its ceiling; its lo, hi and least width are +inf, so its width is NaN too.
-    vd c_lo[2][NX], c_hi[2][NX], c_least[2][NX], c_nottop[2][NX], c_voice[2][NX];
-    vd c_g2t[2][NX], c_b2t[2][NX], c_gt[2][NX], c_bt[2][NX], c_limit[2][NX], c_f0[2][NX];
+    vd c_lo[2][NX], c_hi[2][NX], c_nottop[2][NX], c_voice[2][NX];
+    vd c_g2t[2][NX], c_b2t[2][NX], c_gt[2][NX], c_bt[2][NX], c_limit[2][NX];
     vd c_rup[2][NX], c_rdn[2][NX];
     vd c_a[2][NX], c_b[2][NX], c_lk[2][NX], c_margin[2][NX]; // with signals
     vd c_maxph[2][NX], c_norm[2][NX], c_shaped[2][NX];       // mode 0
@@ -76,8 +75,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     void setup() {
         for (int p = 0; p < 2; ++p) {
             for (int j = 0; j < NX; ++j) {
-                alignas(32) t_double bl[W], rs[W], fo[W], fr[W], lo[W], hi[W], least[W],
-                    nottop[W], voice[W], g2t[W], b2t[W], gt[W], bt[W], limit[W], f0[W], rup[W],
+                alignas(32) t_double bl[W], rs[W], fo[W], fr[W], lo[W], hi[W],
+                    nottop[W], voice[W], g2t[W], b2t[W], gt[W], bt[W], limit[W], rup[W],
                     rdn[W], a[W], b[W], lk[W], margin[W], maxph[W], norm[W], shaped[W];
                 for (int l = 0; l < W; ++l) {
                     const int v = voice_of(p, j, l);
@@ -91,7 +90,6 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     fr[l] = V::mask_value(kept && wv.fold_dir == 1);
                     lo[l] = valid ? job.lo : kInf;
                     hi[l] = valid ? job.hi : kInf;
-                    least[l] = valid ? kLeastWidth : kInf;
                     nottop[l] = V::mask_value(v != n - 1);
                     // A padding lane is never active in the masked steps.
                     voice[l] = valid ? static_cast<t_double>(v) : kInf;
@@ -99,8 +97,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     b2t[l] = (wv.b + wv.b) * wv.t;
                     gt[l] = wv.grad * wv.t;
                     bt[l] = wv.b * wv.t;
-                    limit[l] = wv.limit_k * (wv.t * 4.0) * wv.limit_margin;
-                    f0[l] = valid ? wv.f0 : 1.0;
+                    limit[l] = wv.least_width;
                     rup[l] = wv.ratio_up;
                     rdn[l] = wv.ratio_dn;
                     a[l] = wv.grad;
@@ -129,7 +126,6 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 fold_rising[p][j] = V::load(fr);
                 c_lo[p][j] = V::load(lo);
                 c_hi[p][j] = V::load(hi);
-                c_least[p][j] = V::load(least);
                 c_nottop[p][j] = V::load(nottop);
                 c_voice[p][j] = V::load(voice);
                 c_g2t[p][j] = V::load(g2t);
@@ -137,7 +133,6 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 c_gt[p][j] = V::load(gt);
                 c_bt[p][j] = V::load(bt);
                 c_limit[p][j] = V::load(limit);
-                c_f0[p][j] = V::load(f0);
                 c_rup[p][j] = V::load(rup);
                 c_rdn[p][j] = V::load(rdn);
                 c_a[p][j] = V::load(a);
@@ -180,7 +175,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 
     // The rare lanes of one vector, through the plain code: the state before the step in, the
     // state after it, the sample and the redirects out.
-    [[gnu::noinline, gnu::cold]] void fix_rare(int p, int j, long s, int lanes, const vd &lo,
+    [[gnu::noinline]] void fix_rare(int p, int j, long s, int lanes, const vd &lo,
                                                const vd &hi, vd &new_ball, vd &new_rising,
                                                vd &new_fold, vd &sample, vd &up, vd &dn) {
         alignas(32) t_double lo_[W], hi_[W], b0[W], r0[W], f0[W], fr0[W];
@@ -232,10 +227,12 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         constexpr int NP = P ? NVO : NVE;
         constexpr int NQ = P ? NVE : NVO;
         const vd zero = V::zero();
+        // The edges of the redirects are zero: no voice below 0, none above the top one.
         vd up[NX], dn[NX];
-        for (int j = 0; j < NX; ++j) up[j] = dn[j] = zero;
+        up[0] = zero;
+        for (int j = NP + 1; j < NX; ++j) up[j] = dn[j] = zero;
         const long h = s >> 1;
-        const int slot = static_cast<int>(count[P] % K);
+        const int slot = static_cast<int>(count[P] & (K - 1));
         vd first, last;
         if constexpr (MASKED) {
             first = V::set1(static_cast<t_double>(s));
@@ -249,9 +246,11 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             const vd lo = V::max(c_lo[P][j], below);
             const vd hi = V::min(above, c_hi[P][j]);
             const vd width = V::sub(hi, lo);
-            vd rare = V::le(V::sub(hi, c_least[P][j]), lo);
+            // The least width holds a margin above 0.0044 (set by the loop), so a range that the
+            // least-width rule would widen is rare without a test of its own.
+            vd rare = zero;
 
-            vd f0, g2t, b2t, gt, bt, limit;
+            vd g2t, b2t, gt, bt;
             if constexpr (SIG) {
                 alignas(32) t_double in[W];
                 for (int l = 0; l < W; ++l) {
@@ -261,25 +260,23 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     if (MASKED && (f < 0 || f >= frames)) at = 0;
                     in[l] = hz_at[P][j][l][at];
                 }
-                f0 = V::load(in);
+                const vd f0 = V::load(in);
                 const vd t = V::div(f0, V::set1(job.srate));
                 const vd q = V::mul(t, V::set1(4.0));
-                limit = V::mul(V::mul(c_lk[P][j], q), c_margin[P][j]);
+                rare = V::lt(width, V::mul(V::mul(c_lk[P][j], q), c_margin[P][j]));
                 g2t = V::mul(V::add(c_a[P][j], c_a[P][j]), t);
                 b2t = V::mul(V::add(c_b[P][j], c_b[P][j]), t);
                 gt = V::mul(c_a[P][j], t);
                 bt = V::mul(c_b[P][j], t);
                 rare = V::or_(rare, V::nge(f0, V::set1(kLeastFrequency)));
+                rare = V::or_(rare, V::lt(V::mul(V::set1(job.fmax), width), f0));
             } else {
-                f0 = c_f0[P][j];
                 g2t = c_g2t[P][j];
                 b2t = c_b2t[P][j];
                 gt = c_gt[P][j];
                 bt = c_bt[P][j];
-                limit = c_limit[P][j];
             }
-            rare = V::or_(rare, V::lt(V::mul(V::set1(job.fmax), width), f0));
-            rare = V::or_(rare, V::lt(width, limit));
+            rare = V::or_(rare, V::lt(width, c_limit[P][j]));
 
             vd start = b0;
             vd f_old = zero;
@@ -325,7 +322,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 d = V::and_(d, active);
             }
             vd hu = u, hd = d;
-            if (const int lanes = V::movemask(rare)) [[unlikely]] {
+            if (const int lanes = V::movemask(rare)) {
                 fix_rare(P, j, s, lanes, lo, hi, nb, nr, nf, sample, u, d);
                 hu = V::andnot(rare, hu);
                 hd = V::andnot(rare, hd);
@@ -377,7 +374,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         last_step[P] = s;
         ++count[P];
         if constexpr (MODE == 1) {
-            if (count[P] % K == 0) flush<P>();
+            if ((count[P] & (K - 1)) == 0) flush<P>();
         }
     }
 
@@ -397,7 +394,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     const int v = voice_of(P, j, l);
                     const long s = last_step[P] - 2 * ago;
                     alignas(32) t_double bounds[W];
-                    V::store(bounds, staged_bound[P][(c_last - ago) % K][j]);
+                    V::store(bounds, staged_bound[P][(c_last - ago) & (K - 1)][j]);
                     list[found++] = {v, (s - v) >> 1, bounds[l]};
                 }
                 if (found) job.corners(job, list, found, rising_turn != 0);
@@ -425,8 +422,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         for (; s < steady_to; ++s) step_any<false>(s);
         for (; s < steps; ++s) step_any<true>(s);
         if constexpr (MODE == 1) {
-            if (count[0] % K) flush<0>();
-            if (count[1] % K) flush<1>();
+            if (count[0] & (K - 1)) flush<0>();
+            if (count[1] & (K - 1)) flush<1>();
         }
         for (int p = 0; p < 2; ++p) {
             for (int j = 1; j <= NV; ++j) {

@@ -21,6 +21,7 @@
 #include "wavefront_job.h"
 
 #include <cmath>
+#include <limits>
 
 // Fewer voices leave too little independent work per step for the wavefront to pay.
 constexpr t_int kWavefrontLeastVoices = 2;
@@ -31,6 +32,9 @@ constexpr t_double kWavefrontMaxMagnitude = 65536.0;
 // product a * 4t * m <= width with m = 1 + 2^-50 implies that: three roundings of a relative
 // 2^-53 each cannot undo eight.
 constexpr t_double kTightLimiterMargin = 1.0 + 0x1p-50;
+// Any width at or above this is clear of the least-width rule (0.0044) for bounds of modest
+// magnitude: the margin, 4.4e-9, far exceeds the rounding of hi - 0.0044 and of hi - lo.
+constexpr t_double kWavefrontLeastWidth = kMinRangeWidth * 1.000001;
 constexpr t_double kWavefrontMaxGradient = 1.0e6;
 constexpr t_double kWavefrontMaxFrequency = 1.0e30; // Hz
 constexpr t_double kWavefrontMaxRate = 1.0e280;     // keeps 4t a normal number
@@ -76,17 +80,45 @@ void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare
     io.redirect_down = v > 0 && m.direction[v - 1] == -1;
 }
 
-// Mode 1: the transition polynomial in place of the raw position stored at each corner.
+// Mode 1: the transition polynomial in place of the raw position stored at each corner. With a
+// stored frequency, ptr_correctmax and ptr_correctmin split into what the voice fixes for the
+// block and what the corner's bound adds, the same operations in the same order.
 inline void wavefront_corner_samples(const wavefront_job &job, const wavefront_corner *list,
                                      int count, bool rising) {
     for (int i = 0; i < count; ++i) {
         const wavefront_voice &wv = job.voice[list[i].v];
         const long f = list[i].frame;
-        const t_double t = wv.hz ? load_relaxed(wv.hz[f]) / job.srate : wv.t;
+        const t_double bound = list[i].bound;
         t_double &sample = wv.out[f];
-        sample = rising ? ptr_correctmax(sample, wv.grad, wv.b, t, 0.0, list[i].bound)
-                        : ptr_correctmin(sample, wv.grad, wv.b, t, list[i].bound, 0.0);
+        const t_double p = sample;
+        const t_double a = wv.grad, b = wv.b;
+        if (wv.hz) {
+            const t_double t = load_relaxed(wv.hz[f]) / job.srate;
+            sample = rising ? ptr_correctmax(p, a, b, t, 0.0, bound)
+                            : ptr_correctmin(p, a, b, t, bound, 0.0);
+        } else if (rising) {
+            const t_double atpmax = wv.up_at - bound;
+            const t_double a1 = (wv.up_c1 + (a - b) * bound) / wv.up_denom;
+            const t_double a0 = (atpmax * ((b - a) * atpmax)) / (wv.up_denom + wv.up_denom);
+            sample = (wv.up_a2 * p) * p + a1 * p + a0;
+        } else {
+            const t_double btpmin = wv.dn_bt - bound;
+            const t_double b1 = (wv.dn_c1 + (b - a) * bound) / wv.dn_denom;
+            const t_double b0 = ((btpmin * btpmin) * (a - b)) / (wv.dn_denom + wv.dn_denom);
+            sample = (wv.dn_b2 * p) * p + b1 * p + b0;
+        }
     }
+}
+
+// The least width w at which fmax * w reaches f0, so that the cap acts exactly where the width
+// is below it; -inf where no width caps (f0 not above 0).
+inline t_double wavefront_cap_width(t_double fmax, t_double f0) {
+    if (!(f0 > 0.0)) return -std::numeric_limits<t_double>::infinity();
+    t_double w = f0 / fmax;
+    // The quotient is within a rounding of the answer: step down while still enough, then up.
+    while (w > 0.0 && fmax * std::nextafter(w, 0.0) >= f0) w = std::nextafter(w, 0.0);
+    while (!(fmax * w >= f0)) w = std::nextafter(w, std::numeric_limits<t_double>::infinity());
+    return w;
 }
 
 inline bool wavefront_modest(t_double a) { return std::fabs(a) <= kWavefrontMaxMagnitude; }
@@ -186,14 +218,33 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
         const t_double f0 = wv.f0 >= kMinFrequency ? wv.f0 : kMinFrequency;
         wv.t = wv.hz ? 1.0 / srate : recall(memo.t, f0, [srate](t_double f) { return f / srate; });
         wv.b = falling_slope(memo, a);
-        if (a >= kLeastUpperGradient) {
+        if (a > kLeastUpperGradient) {
             wv.limit_k = a;
             wv.limit_margin = kTightLimiterMargin;
+        } else if (a == kLeastUpperGradient) {
+            // The limiter returns 2 whatever the width; a move still must not exceed it.
+            wv.limit_k = 1.0;
+            wv.limit_margin = kLimiterMargin;
         } else {
             wv.limit_k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
             wv.limit_margin = kLimiterMargin;
         }
+        const t_double limit_width = wv.limit_k * (wv.t * 4.0) * wv.limit_margin;
+        const t_double cap_width = wavefront_cap_width(fmax, wv.f0);
+        wv.least_width = limit_width > cap_width ? limit_width : cap_width;
+        if (!(wv.least_width >= kWavefrontLeastWidth)) wv.least_width = kWavefrontLeastWidth;
         const t_double b = wv.b;
+        if (x->mode == 1 && !wv.hz) {
+            const t_double t = wv.t;
+            wv.up_denom = (a + a) * a * t;
+            wv.up_a2 = (b - a) / (wv.up_denom + wv.up_denom);
+            wv.up_at = a * t;
+            wv.up_c1 = (a * t) * (a + b);
+            wv.dn_denom = (b + b) * b * t;
+            wv.dn_b2 = (a - b) / (wv.dn_denom + wv.dn_denom);
+            wv.dn_bt = b * t;
+            wv.dn_c1 = (b * t) * (a + b);
+        }
         wv.ratio_up = x->mode == 0
                           ? recall(memo.rise_ratio, a, [](t_double g) { return -1.0 / (g - 1.0); })
                           : recall(memo.turn_up, a, [b](t_double g) { return b / g; });
