@@ -8,6 +8,7 @@
 
 #include "bounce_types.h"
 #include "memo.h"
+#include "wavefront_job.h"
 
 constexpr int kMaxVoices = 10;
 constexpr int kTableSize = 2048;
@@ -60,6 +61,8 @@ template <class Header = no_host_header> struct t_bounce {
     // and the rate they were made at. Only the audio thread touches it.
     bounce_voice_memo memo[kMaxVoices];
     t_double memo_srate;
+    // The wavefront loop's constants of the last block (wavefront_loop.h).
+    wavefront_cache wavefront;
     // Set by tests and benchmarks only: the wavefront loop keeps to its SSE2 kernel.
     t_bool wavefront_sse2_only;
 };

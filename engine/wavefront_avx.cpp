@@ -38,7 +38,7 @@ struct avx {
     static vd blend(vd m, vd a, vd b) {
 #if defined(__GNUC__) && !defined(__clang__)
         vd r;
-        __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(b), "x"(a), "x"(m));
+        __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(b), "xm"(a), "x"(m));
         return r;
 #else
         return _mm256_blendv_pd(b, a, m);

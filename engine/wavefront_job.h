@@ -11,19 +11,21 @@
 #include "bounce_types.h"
 
 constexpr int kWavefrontMaxVoices = 10;
+// Lanes of one parity: at most five voices, padded for vectors of four.
+constexpr int kWavefrontSlots = 8;
 
-// One voice for one block. The stored parameters are read once per block.
-struct wavefront_voice {
-    const t_double *hz; // the frequency signal, or null: f0 holds for the block
-    t_double f0;        // stored frequency as stored (the cap compares it)
-    t_double t;         // f0 / srate, f0 raised to the floor, for a stored frequency
-    t_double grad;      // the gradient, which the limiter passes wherever the width allows
-    t_double b;         // the falling slope -grad / (grad - 1)
-    t_double ratio_up;  // how an overshoot of the upper bound folds back down
-    t_double ratio_dn;  // how an undershoot of the lower bound folds back up
-    // A width below least_width is rare: the cap or the limiter may act there, or a move may
-    // exceed the width. With a frequency signal the loop tests each frame instead: the cap
-    // directly, and limit_k * 4t * limit_margin <= width for the limiter.
+// What a voice's stored values make of the block's constants.
+struct wavefront_voice_constants {
+    t_double f0;       // stored frequency as stored (the cap compares it)
+    t_double t;        // f0 / srate, f0 raised to the floor; with a signal, unused
+    t_double grad;     // the gradient, which the limiter passes wherever the width allows
+    t_double b;        // the falling slope -grad / (grad - 1)
+    t_double ratio_up; // how an overshoot of the upper bound folds back down
+    t_double ratio_dn; // how an undershoot of the lower bound folds back up
+    // A width below least_width is rare: the cap or the limiter may act there, a move may
+    // exceed the width, or the least-width rule may widen the range. With a frequency signal
+    // the kernels also test each frame: the cap directly, and the limiter as
+    // limit_k * 4t * limit_margin <= width.
     t_double least_width;
     t_double limit_k, limit_margin;
     // Mode 1 with a stored frequency: the parts of each corner polynomial that depend only on
@@ -34,6 +36,49 @@ struct wavefront_voice {
     const t_double *table;
     t_double maxph, norm;
     int shaped;
+};
+
+// The kernels' constants by lane: row[field][parity][slot], slot k of parity p being voice
+// p + 2k. A slot without a voice holds values that make its lane inert (see the kernel).
+enum wavefront_field {
+    wf_lo,
+    wf_hi,
+    wf_nottop, // all bits set unless the top voice: the voice below may send it up
+    wf_voice,  // the voice number, +inf for no voice
+    wf_g2t,    // (grad + grad) * t, the rising move
+    wf_b2t,    // (b + b) * t, the falling move
+    wf_gt,     // grad * t
+    wf_bt,     // b * t
+    wf_least,  // least_width
+    wf_rup,
+    wf_rdn,
+    wf_grad, // with a signal: the parts of the moves and of the limiter's test
+    wf_b,
+    wf_lk,
+    wf_margin,
+    wf_maxph, // mode 0
+    wf_norm,
+    wf_shaped,
+    wf_fields
+};
+
+// The constants of the last block, kept in the instance and rebuilt only when a value they come
+// from changes its bits. The instance record may sit at any 8-byte boundary, so the kernels copy
+// the rows to aligned memory of their own.
+struct wavefront_cache {
+    bool valid;
+    int n, mode;
+    t_double lo, hi, fmax, srate;
+    t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
+    bool signal[kWavefrontMaxVoices];
+    wavefront_voice_constants voice[kWavefrontMaxVoices];
+    t_double row[wf_fields][2][kWavefrontSlots];
+    const t_double *table[2][kWavefrontSlots];
+};
+
+// One voice for one block.
+struct wavefront_voice {
+    const t_double *hz; // the frequency signal, or null: the stored frequency holds
     t_double *out;
     // Motion state, in at the block's start and out at its end.
     t_double ball, fold;
@@ -65,8 +110,8 @@ struct wavefront_job {
     int mode;
     long frames;
     bool hz_signals; // some voice has a frequency signal
-    t_double lo, hi; // the outer bounds of every frame of the block
     t_double fmax, srate;
+    const wavefront_cache *cache;
     wavefront_voice voice[kWavefrontMaxVoices];
     void (*rare)(void *context, const wavefront_job &job, wavefront_rare_io &io);
     // Corners all at the upper bound (rising) or all at the lower one.

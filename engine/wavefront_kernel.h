@@ -27,6 +27,8 @@ namespace wavefront {
 constexpr t_double kInf = std::numeric_limits<t_double>::infinity();
 constexpr t_double kNaN = std::numeric_limits<t_double>::quiet_NaN();
 constexpr t_double kMaxFinite = std::numeric_limits<t_double>::max();
+// What a lane without a voice reads as its frequency: any value that is never rare.
+constexpr t_double kPaddingFrequency = 1.0;
 constexpr t_double kLeastFrequency = 0.001;
 constexpr int kTableLast = 2047;
 
@@ -41,73 +43,55 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     static constexpr int NX = NV + 2;
     // Steps of one parity per turn history word (W bits a step).
     static constexpr int K = 64 / W;
+    static_assert(NV * W <= kWavefrontSlots);
 
     wavefront_job &job;
+    const wavefront_cache &cache;
     long frames;
     int n;
     // Motion state. fold is NaN where no fold is kept; fold_rising is the direction it was
-    // kept for, compared with the voice's direction when it next steps.
+    // kept for, compared with the voice's direction when it next steps. A lane without a voice
+    // has a NaN ball, which fails every test (it never turns, is never rare and stays NaN) and
+    // which min() passes over when the top voice takes its ceiling; its constants (+inf bounds)
+    // make its width NaN too.
     vd ball[2][NX], rising[2][NX], fold[2][NX], fold_rising[2][NX];
-    // Per-lane constants. A padding lane (no voice) has a NaN ball, which fails every test (it
-    // never turns, is never rare and stays NaN) and which min() passes over when the top voice
-    // takes its ceiling; its lo, hi and least width are +inf, so its width is NaN too.
-    vd c_lo[2][NX], c_hi[2][NX], c_nottop[2][NX], c_voice[2][NX];
-    vd c_g2t[2][NX], c_b2t[2][NX], c_gt[2][NX], c_bt[2][NX], c_limit[2][NX];
-    vd c_rup[2][NX], c_rdn[2][NX];
-    vd c_a[2][NX], c_b[2][NX], c_lk[2][NX], c_margin[2][NX]; // with signals
-    vd c_maxph[2][NX], c_norm[2][NX], c_shaped[2][NX];       // mode 0
     // Per-lane addresses: lane l of vector j writes frame h - lane at out + 8 h, h = s / 2.
     std::uintptr_t out_at[2][NX][W];
     const t_double *hz_at[2][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[2][NX][W];
-    const t_double *table[2][NX][W];
     // Mode 1: the turns of the last steps of each parity, and the bound each turned at.
     std::uint64_t hist_up[2][NX], hist_dn[2][NX];
-    vd staged_bound[2][K][NX];
+    alignas(32) t_double staged_bound[2][K][NX * W];
     long count[2];
     long last_step[2];
-    t_double padding_f0 = 1.0;
 
-    explicit kernel(wavefront_job &j) : job(j), frames(j.frames), n(j.n) {}
+    kernel(wavefront_job &j) : job(j), cache(*j.cache), frames(j.frames), n(j.n) {}
 
     static int voice_of(int p, int j, int l) { return p + 2 * ((j - 1) * W + l); }
+    // The cache's rows, aligned, for the lanes of this kernel.
+    alignas(32) t_double row[wf_fields][2][NV * W];
+    // A constant of vector j (1..NV) of parity p.
+    [[gnu::always_inline]] inline vd c(wavefront_field f, int p, int j) const {
+        return V::load(&row[f][p][(j - 1) * W]);
+    }
 
     void setup() {
+        for (int f = 0; f < wf_fields; ++f)
+            for (int p = 0; p < 2; ++p)
+                for (int k = 0; k < NV * W; ++k) row[f][p][k] = cache.row[f][p][k];
         for (int p = 0; p < 2; ++p) {
             for (int j = 0; j < NX; ++j) {
-                alignas(32) t_double bl[W], rs[W], fo[W], fr[W], lo[W], hi[W],
-                    nottop[W], voice[W], g2t[W], b2t[W], gt[W], bt[W], limit[W], rup[W],
-                    rdn[W], a[W], b[W], lk[W], margin[W], maxph[W], norm[W], shaped[W];
+                alignas(32) t_double bl[W], rs[W], fo[W], fr[W];
                 for (int l = 0; l < W; ++l) {
                     const int v = voice_of(p, j, l);
                     const bool valid = j >= 1 && j <= NV && v < n;
                     const wavefront_voice &wv = job.voice[valid ? v : 0];
-                    // Lane 0 of vector 0 of the odd voices is voice -1: it must read -inf.
+                    // Lane W - 1 of vector 0 of the odd voices is voice -1: it must read -inf.
                     bl[l] = valid ? wv.ball : (p == 1 && j == 0 ? -kInf : kNaN);
                     rs[l] = V::mask_value(valid && wv.direction == 1);
                     const bool kept = valid && wv.fold_dir != 0;
                     fo[l] = kept ? wv.fold : kNaN;
                     fr[l] = V::mask_value(kept && wv.fold_dir == 1);
-                    lo[l] = valid ? job.lo : kInf;
-                    hi[l] = valid ? job.hi : kInf;
-                    nottop[l] = V::mask_value(v != n - 1);
-                    // A padding lane is never active in the masked steps.
-                    voice[l] = valid ? static_cast<t_double>(v) : kInf;
-                    g2t[l] = (wv.grad + wv.grad) * wv.t;
-                    b2t[l] = (wv.b + wv.b) * wv.t;
-                    gt[l] = wv.grad * wv.t;
-                    bt[l] = wv.b * wv.t;
-                    limit[l] = wv.least_width;
-                    rup[l] = wv.ratio_up;
-                    rdn[l] = wv.ratio_dn;
-                    a[l] = wv.grad;
-                    b[l] = wv.b;
-                    lk[l] = wv.limit_k;
-                    margin[l] = wv.limit_margin;
-                    maxph[l] = valid && wv.shaped ? wv.maxph : 1.0;
-                    norm[l] = valid && wv.shaped ? wv.norm : 1.0;
-                    shaped[l] = V::mask_value(valid && wv.shaped);
-                    table[p][j][l] = valid && wv.table ? wv.table : job.voice[0].table;
                     // A padding lane writes where lane 0 does, before it, so lane 0's value wins.
                     const int at = valid ? v : voice_of(p, j, 0);
                     const long lane = (j - 1) * W + (valid ? l : 0);
@@ -118,30 +102,12 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                                   : 0;
                     const bool signal = valid && wv.hz;
                     hz_mask[p][j][l] = signal ? -1 : 0;
-                    hz_at[p][j][l] = signal ? wv.hz : (valid ? &wv.f0 : &padding_f0);
+                    hz_at[p][j][l] = signal ? wv.hz : valid ? &cache.voice[v].f0 : &kPaddingFrequency;
                 }
                 ball[p][j] = V::load(bl);
                 rising[p][j] = V::load(rs);
                 fold[p][j] = V::load(fo);
                 fold_rising[p][j] = V::load(fr);
-                c_lo[p][j] = V::load(lo);
-                c_hi[p][j] = V::load(hi);
-                c_nottop[p][j] = V::load(nottop);
-                c_voice[p][j] = V::load(voice);
-                c_g2t[p][j] = V::load(g2t);
-                c_b2t[p][j] = V::load(b2t);
-                c_gt[p][j] = V::load(gt);
-                c_bt[p][j] = V::load(bt);
-                c_limit[p][j] = V::load(limit);
-                c_rup[p][j] = V::load(rup);
-                c_rdn[p][j] = V::load(rdn);
-                c_a[p][j] = V::load(a);
-                c_b[p][j] = V::load(b);
-                c_lk[p][j] = V::load(lk);
-                c_margin[p][j] = V::load(margin);
-                c_maxph[p][j] = V::load(maxph);
-                c_norm[p][j] = V::load(norm);
-                c_shaped[p][j] = V::load(shaped);
                 hist_up[p][j] = hist_dn[p][j] = 0;
             }
             count[p] = 0;
@@ -155,7 +121,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const vd sign_bit = V::set1(-0.0);
         const vd mid = V::add(V::mul(V::sub(hi, lo), V::set1(0.5)), lo);
         const vd half = V::sub(mid, lo);
-        const vd ph = V::div(V::mul(V::sub(pos, mid), c_maxph[p][j]), half);
+        const vd ph = V::div(V::mul(V::sub(pos, mid), c(wf_maxph, p, j)), half);
         const vd sign = V::and_(V::neq(ph, V::zero()), V::or_(V::and_(ph, sign_bit), one));
         const vd mag = V::andnot(sign_bit, ph);
         const vd finite = V::le(mag, V::set1(kMaxFinite));
@@ -165,59 +131,43 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const vd whole = V::truncate(clamped, idx);
         for (int l = 0; l < W; ++l) next[l] = idx[l] < kTableLast ? idx[l] + 1 : kTableLast;
         const vd frac = V::sub(clamped, whole);
-        const vd lower = V::gather(table[p][j], idx);
-        const vd upper = V::gather(table[p][j], next);
+        const vd lower = V::gather(cache.table[p] + (j - 1) * W, idx);
+        const vd upper = V::gather(cache.table[p] + (j - 1) * W, next);
         const vd shaped =
-            V::div(V::add(V::mul(frac, upper), V::mul(V::sub(one, frac), lower)), c_norm[p][j]);
+            V::div(V::add(V::mul(frac, upper), V::mul(V::sub(one, frac), lower)), c(wf_norm, p, j));
         const vd result = V::add(mid, V::mul(V::mul(half, sign), shaped));
-        return V::blend(V::and_(finite, c_shaped[p][j]), result, pos);
+        return V::blend(V::and_(finite, c(wf_shaped, p, j)), result, pos);
     }
 
-    // The rare lanes of one vector, through the plain code: the state before the step in, the
-    // state after it, the sample and the redirects out.
-    [[gnu::noinline]] void fix_rare(int p, int j, long s, int lanes, const vd &lo,
-                                               const vd &hi, vd &new_ball, vd &new_rising,
-                                               vd &new_fold, vd &sample, vd &up, vd &dn) {
-        alignas(32) t_double lo_[W], hi_[W], b0[W], r0[W], f0[W], fr0[W];
-        alignas(32) t_double nb[W], nr[W], nf[W], sm[W], u[W], d[W];
-        V::store(lo_, lo);
-        V::store(hi_, hi);
-        V::store(b0, ball[p][j]);
-        V::store(r0, rising[p][j]);
-        V::store(f0, fold[p][j]);
-        V::store(fr0, fold_rising[p][j]);
-        V::store(nb, new_ball);
-        V::store(nr, new_rising);
-        V::store(nf, new_fold);
-        V::store(sm, sample);
-        V::store(u, up);
-        V::store(d, dn);
+    // The lanes of one vector that a rare voice-frame takes through the plain code: the range and
+    // the state before the step in; the state after it, the sample and the redirects out.
+    struct rare_lanes {
+        alignas(32) t_double lo[W], hi[W], ball[W], rising[W], fold[W], fold_rising[W];
+        alignas(32) t_double new_ball[W], new_rising[W], new_fold[W], sample[W], up[W], dn[W];
+    };
+
+    [[gnu::noinline]] static void fix_rare(wavefront_job &job, int p, int j, long s, int lanes,
+                                           rare_lanes &r) {
         for (int l = 0; l < W; ++l) {
             if (!(lanes >> l & 1)) continue;
             wavefront_rare_io io;
             io.v = voice_of(p, j, l);
             io.frame = (s - io.v) >> 1;
-            io.lo = lo_[l];
-            io.hi = hi_[l];
-            io.ball = b0[l];
-            io.direction = V::is_set(r0[l]) ? 1 : -1;
-            const bool kept = f0[l] == f0[l];
-            io.fold = kept ? f0[l] : 0.0;
-            io.fold_dir = kept ? (V::is_set(fr0[l]) ? 1 : -1) : 0;
+            io.lo = r.lo[l];
+            io.hi = r.hi[l];
+            io.ball = r.ball[l];
+            io.direction = V::is_set(r.rising[l]) ? 1 : -1;
+            const bool kept = r.fold[l] == r.fold[l];
+            io.fold = kept ? r.fold[l] : 0.0;
+            io.fold_dir = kept ? (V::is_set(r.fold_rising[l]) ? 1 : -1) : 0;
             job.rare(job.context, job, io);
-            nb[l] = io.ball;
-            nr[l] = V::mask_value(io.direction == 1);
-            nf[l] = io.fold_dir != 0 ? io.fold : kNaN;
-            sm[l] = io.sample;
-            u[l] = V::mask_value(io.redirect_up);
-            d[l] = V::mask_value(io.redirect_down);
+            r.new_ball[l] = io.ball;
+            r.new_rising[l] = V::mask_value(io.direction == 1);
+            r.new_fold[l] = io.fold_dir != 0 ? io.fold : kNaN;
+            r.sample[l] = io.sample;
+            r.up[l] = V::mask_value(io.redirect_up);
+            r.dn[l] = V::mask_value(io.redirect_down);
         }
-        new_ball = V::load(nb);
-        new_rising = V::load(nr);
-        new_fold = V::load(nf);
-        sample = V::load(sm);
-        up = V::load(u);
-        dn = V::load(d);
     }
 
     // One step of the voices of parity P. MASKED: the block's first or last steps, where some
@@ -243,8 +193,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             const vd r0 = rising[P][j];
             const vd below = P == 0 ? V::shr(ball[Q][j - 1], ball[Q][j]) : ball[Q][j];
             const vd above = P == 0 ? ball[Q][j] : V::shl(ball[Q][j], ball[Q][j + 1]);
-            const vd lo = V::max(c_lo[P][j], below);
-            const vd hi = V::min(above, c_hi[P][j]);
+            const vd lo = V::max(c(wf_lo, P, j), below);
+            const vd hi = V::min(above, c(wf_hi, P, j));
             const vd width = V::sub(hi, lo);
             // The least width holds a margin above 0.0044 (set by the loop), so a range that the
             // least-width rule would widen is rare without a test of its own.
@@ -263,23 +213,23 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 const vd f0 = V::load(in);
                 const vd t = V::div(f0, V::set1(job.srate));
                 const vd q = V::mul(t, V::set1(4.0));
-                rare = V::lt(width, V::mul(V::mul(c_lk[P][j], q), c_margin[P][j]));
-                g2t = V::mul(V::add(c_a[P][j], c_a[P][j]), t);
-                b2t = V::mul(V::add(c_b[P][j], c_b[P][j]), t);
-                gt = V::mul(c_a[P][j], t);
-                bt = V::mul(c_b[P][j], t);
+                rare = V::lt(width, V::mul(V::mul(c(wf_lk, P, j), q), c(wf_margin, P, j)));
+                g2t = V::mul(V::add(c(wf_grad, P, j), c(wf_grad, P, j)), t);
+                b2t = V::mul(V::add(c(wf_b, P, j), c(wf_b, P, j)), t);
+                gt = V::mul(c(wf_grad, P, j), t);
+                bt = V::mul(c(wf_b, P, j), t);
                 rare = V::or_(rare, V::nge(f0, V::set1(kLeastFrequency)));
                 rare = V::or_(rare, V::lt(V::mul(V::set1(job.fmax), width), f0));
             } else {
-                g2t = c_g2t[P][j];
-                b2t = c_b2t[P][j];
-                gt = c_gt[P][j];
-                bt = c_bt[P][j];
+                g2t = c(wf_g2t, P, j);
+                b2t = c(wf_b2t, P, j);
+                gt = c(wf_gt, P, j);
+                bt = c(wf_bt, P, j);
             }
-            rare = V::or_(rare, V::lt(width, c_limit[P][j]));
+            rare = V::or_(rare, V::lt(width, c(wf_least, P, j)));
 
             vd start = b0;
-            vd f_old = zero;
+            vd f_old = V::set1(kNaN); // mode 0 keeps no fold
             if constexpr (MODE == 1) {
                 f_old = fold[P][j];
                 const vd match =
@@ -302,7 +252,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             rare = V::or_(rare, V::blend(r0, V::lt(hi, start), V::lt(start, lo)));
             const vd bound = V::blend(r0, hi, lo);
             const vd folded =
-                V::add(V::mul(V::sub(pos, bound), V::blend(r0, c_rup[P][j], c_rdn[P][j])), bound);
+                V::add(V::mul(V::sub(pos, bound), V::blend(r0, c(wf_rup, P, j), c(wf_rdn, P, j))), bound);
             const vd q = V::blend(turn, folded, pos);
             vd nb = V::min(hi, V::max(lo, q));
             vd nr = V::xor_(r0, turn);
@@ -316,14 +266,33 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 
             vd active = zero;
             if constexpr (MASKED) {
-                active = V::and_(V::le(c_voice[P][j], first), V::le(last, c_voice[P][j]));
+                active = V::and_(V::le(c(wf_voice, P, j), first), V::le(last, c(wf_voice, P, j)));
                 rare = V::and_(rare, active);
                 u = V::and_(u, active);
                 d = V::and_(d, active);
             }
             vd hu = u, hd = d;
             if (const int lanes = V::movemask(rare)) {
-                fix_rare(P, j, s, lanes, lo, hi, nb, nr, nf, sample, u, d);
+                rare_lanes r;
+                V::store(r.lo, lo);
+                V::store(r.hi, hi);
+                V::store(r.ball, b0);
+                V::store(r.rising, r0);
+                V::store(r.fold, f_old);
+                V::store(r.fold_rising, fold_rising[P][j]);
+                V::store(r.new_ball, nb);
+                V::store(r.new_rising, nr);
+                V::store(r.new_fold, nf);
+                V::store(r.sample, sample);
+                V::store(r.up, u);
+                V::store(r.dn, d);
+                fix_rare(job, P, j, s, lanes, r);
+                nb = V::load(r.new_ball);
+                nr = V::load(r.new_rising);
+                nf = V::load(r.new_fold);
+                sample = V::load(r.sample);
+                u = V::load(r.up);
+                d = V::load(r.dn);
                 hu = V::andnot(rare, hu);
                 hd = V::andnot(rare, hd);
             }
@@ -357,7 +326,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
             }
             if constexpr (MODE == 1) {
-                staged_bound[P][slot][j] = bound;
+                V::store(&staged_bound[P][slot][j * W], bound);
                 hist_up[P][j] = hist_up[P][j] << W | static_cast<unsigned>(V::movemask(hu));
                 hist_dn[P][j] = hist_dn[P][j] << W | static_cast<unsigned>(V::movemask(hd));
             }
@@ -368,7 +337,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         for (int j = 1; j <= NQ; ++j) {
             const vd from_below = P == 0 ? up[j] : V::shr(up[j - 1], up[j]);
             const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
-            rising[Q][j] = V::or_(V::and_(from_below, c_nottop[Q][j]),
+            rising[Q][j] = V::or_(V::and_(from_below, c(wf_nottop, Q, j)),
                                   V::andnot(from_above, rising[Q][j]));
         }
         last_step[P] = s;
@@ -378,29 +347,38 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         }
     }
 
-    // Hands the turns recorded since the last flush to the corner polynomials.
+    // Hands the turns recorded since the last flush to the corner polynomials, in two lists so
+    // that each call is all of one kind.
     template <int P> void flush() {
         constexpr int NP = P ? NVO : NVE;
-        wavefront_corner list[64];
+        constexpr int kLogW = W == 4 ? 2 : 1;
+        wavefront_corner list[2][NP * 64];
+        int found[2] = {0, 0};
         const long c_last = count[P] - 1;
         for (int j = 1; j <= NP; ++j) {
+            int lane_voice[W];
+            long lane_frame[W];
+            for (int l = 0; l < W; ++l) {
+                lane_voice[l] = voice_of(P, j, l);
+                lane_frame[l] = (last_step[P] - lane_voice[l]) >> 1;
+            }
             for (int rising_turn = 0; rising_turn < 2; ++rising_turn) {
                 std::uint64_t word = rising_turn ? hist_up[P][j] : hist_dn[P][j];
-                int found = 0;
+                wavefront_corner *out = list[rising_turn];
+                int k = found[rising_turn];
                 while (word) {
                     const int bit = __builtin_ctzll(word);
                     word &= word - 1;
-                    const int ago = bit / W, l = bit % W;
-                    const int v = voice_of(P, j, l);
-                    const long s = last_step[P] - 2 * ago;
-                    alignas(32) t_double bounds[W];
-                    V::store(bounds, staged_bound[P][(c_last - ago) & (K - 1)][j]);
-                    list[found++] = {v, (s - v) >> 1, bounds[l]};
+                    const int ago = bit >> kLogW, l = bit & (W - 1);
+                    const t_double bound = staged_bound[P][(c_last - ago) & (K - 1)][j * W + l];
+                    out[k++] = {lane_voice[l], lane_frame[l] - ago, bound};
                 }
-                if (found) job.corners(job, list, found, rising_turn != 0);
+                found[rising_turn] = k;
             }
             hist_up[P][j] = hist_dn[P][j] = 0;
         }
+        if (found[0]) job.corners(job, list[0], found[0], false);
+        if (found[1]) job.corners(job, list[1], found[1], true);
     }
 
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(long s) {

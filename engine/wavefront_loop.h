@@ -20,7 +20,9 @@
 #include "voice_motion.h"
 #include "wavefront_job.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 // Fewer voices leave too little independent work per step for the wavefront to pay.
@@ -28,7 +30,7 @@ constexpr t_int kWavefrontLeastVoices = 2;
 // Bounds, balls and folds within this magnitude keep every rounding error far below the least
 // width, which the kernel's exact selections rely on.
 constexpr t_double kWavefrontMaxMagnitude = 65536.0;
-// For a gradient a >= 2 the limiter passes a exactly when width / (4t) rounds to a or more. A
+// For a gradient a > 2 the limiter passes a exactly when width / (4t) rounds to a or more. A
 // product a * 4t * m <= width with m = 1 + 2^-50 implies that: three roundings of a relative
 // 2^-53 each cannot undo eight.
 constexpr t_double kTightLimiterMargin = 1.0 + 0x1p-50;
@@ -44,12 +46,13 @@ template <class X>
 void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare_io &io) {
     X *x = static_cast<X *>(context);
     const t_int v = io.v;
-    const wavefront_voice &wv = job.voice[v];
+    const wavefront_voice_constants &vc = job.cache->voice[v];
     const t_double this_lo = io.lo;
     t_double this_hi = io.hi;
     if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
     const t_double width = this_hi - this_lo;
-    t_double f0 = wv.hz ? load_relaxed(wv.hz[io.frame]) : wv.f0;
+    const t_double *hz = job.voice[v].hz;
+    t_double f0 = hz ? load_relaxed(hz[io.frame]) : vc.f0;
     const t_double cap = job.fmax * width;
     if (f0 > cap) {
         f0 = cap;
@@ -59,7 +62,7 @@ void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare
     bounce_voice_memo &memo = x->memo[v];
     const t_double srate = job.srate;
     const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
-    const t_double grad = bounce_alimit_remembered(memo, wv.grad, width, t);
+    const t_double grad = bounce_alimit_remembered(memo, vc.grad, width, t);
 
     // The neighbours' directions start at 0, so a redirect shows.
     bounce_motion m;
@@ -86,26 +89,27 @@ void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare
 inline void wavefront_corner_samples(const wavefront_job &job, const wavefront_corner *list,
                                      int count, bool rising) {
     for (int i = 0; i < count; ++i) {
-        const wavefront_voice &wv = job.voice[list[i].v];
+        const int v = list[i].v;
+        const wavefront_voice_constants &vc = job.cache->voice[v];
         const long f = list[i].frame;
         const t_double bound = list[i].bound;
-        t_double &sample = wv.out[f];
+        t_double &sample = job.voice[v].out[f];
         const t_double p = sample;
-        const t_double a = wv.grad, b = wv.b;
-        if (wv.hz) {
-            const t_double t = load_relaxed(wv.hz[f]) / job.srate;
+        const t_double a = vc.grad, b = vc.b;
+        if (const t_double *hz = job.voice[v].hz) {
+            const t_double t = load_relaxed(hz[f]) / job.srate;
             sample = rising ? ptr_correctmax(p, a, b, t, 0.0, bound)
                             : ptr_correctmin(p, a, b, t, bound, 0.0);
         } else if (rising) {
-            const t_double atpmax = wv.up_at - bound;
-            const t_double a1 = (wv.up_c1 + (a - b) * bound) / wv.up_denom;
-            const t_double a0 = (atpmax * ((b - a) * atpmax)) / (wv.up_denom + wv.up_denom);
-            sample = (wv.up_a2 * p) * p + a1 * p + a0;
+            const t_double atpmax = vc.up_at - bound;
+            const t_double a1 = (vc.up_c1 + (a - b) * bound) / vc.up_denom;
+            const t_double a0 = (atpmax * ((b - a) * atpmax)) / (vc.up_denom + vc.up_denom);
+            sample = (vc.up_a2 * p) * p + a1 * p + a0;
         } else {
-            const t_double btpmin = wv.dn_bt - bound;
-            const t_double b1 = (wv.dn_c1 + (b - a) * bound) / wv.dn_denom;
-            const t_double b0 = ((btpmin * btpmin) * (a - b)) / (wv.dn_denom + wv.dn_denom);
-            sample = (wv.dn_b2 * p) * p + b1 * p + b0;
+            const t_double btpmin = vc.dn_bt - bound;
+            const t_double b1 = (vc.dn_c1 + (b - a) * bound) / vc.dn_denom;
+            const t_double b0 = ((btpmin * btpmin) * (a - b)) / (vc.dn_denom + vc.dn_denom);
+            sample = (vc.dn_b2 * p) * p + b1 * p + b0;
         }
     }
 }
@@ -121,7 +125,114 @@ inline t_double wavefront_cap_width(t_double fmax, t_double f0) {
     return w;
 }
 
+inline bool wavefront_same(t_double a, t_double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 inline bool wavefront_modest(t_double a) { return std::fabs(a) <= kWavefrontMaxMagnitude; }
+
+inline t_double wavefront_mask(bool on) {
+    return std::bit_cast<t_double>(on ? ~std::uint64_t{0} : std::uint64_t{0});
+}
+
+// The constants of one voice, from its stored values. The divisions go through the voice's
+// memos, as the plain loop's do.
+template <class X>
+void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_double f0s,
+                           t_double a, t_double shape) {
+    wavefront_voice_constants &vc = c.voice[v];
+    bounce_voice_memo &memo = x->memo[v];
+    const t_double srate = c.srate;
+    vc.f0 = f0s;
+    vc.grad = a;
+    const t_double f0 = f0s >= kMinFrequency ? f0s : kMinFrequency;
+    vc.t = signal ? 0.0 : recall(memo.t, f0, [srate](t_double f) { return f / srate; });
+    const t_double b = vc.b = falling_slope(memo, a);
+    if (a > kLeastUpperGradient) {
+        vc.limit_k = a;
+        vc.limit_margin = kTightLimiterMargin;
+    } else if (a == kLeastUpperGradient) {
+        // The limiter returns 2 whatever the width; a move still must not exceed it.
+        vc.limit_k = 1.0;
+        vc.limit_margin = kLimiterMargin;
+    } else {
+        vc.limit_k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
+        vc.limit_margin = kLimiterMargin;
+    }
+    vc.least_width = kWavefrontLeastWidth;
+    if (!signal) {
+        const t_double limit_width = vc.limit_k * (vc.t * 4.0) * vc.limit_margin;
+        const t_double cap_width = wavefront_cap_width(c.fmax, f0s);
+        if (limit_width > vc.least_width) vc.least_width = limit_width;
+        if (cap_width > vc.least_width) vc.least_width = cap_width;
+    }
+    vc.ratio_up = c.mode == 0
+                      ? recall(memo.rise_ratio, a, [](t_double g) { return -1.0 / (g - 1.0); })
+                      : recall(memo.turn_up, a, [b](t_double g) { return b / g; });
+    vc.ratio_dn = fold_up_ratio(memo, a, b);
+    if (c.mode == 1 && !signal) {
+        const t_double t = vc.t;
+        vc.up_denom = (a + a) * a * t;
+        vc.up_a2 = (b - a) / (vc.up_denom + vc.up_denom);
+        vc.up_at = a * t;
+        vc.up_c1 = (a * t) * (a + b);
+        vc.dn_denom = (b + b) * b * t;
+        vc.dn_b2 = (a - b) / (vc.dn_denom + vc.dn_denom);
+        vc.dn_bt = b * t;
+        vc.dn_c1 = (b * t) * (a + b);
+    }
+    vc.table = x->sin;
+    vc.shaped = 0;
+    vc.maxph = vc.norm = 1.0;
+    // As do_shaping reads the amount, remembered the same way.
+    if (c.mode == 0 && (shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) {
+        bounce_shape_memo &sm = memo.shape;
+        if (!wavefront_same(sm.amount, shape)) {
+            const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+            sm.amount = shape;
+            sm.negative = shape < 0;
+            sm.maxph = static_cast<t_double>(maxph);
+            sm.norm = (sm.negative ? x->sinh : x->sin)[maxph];
+        }
+        vc.shaped = 1;
+        vc.table = sm.negative ? x->sinh : x->sin;
+        vc.maxph = sm.maxph;
+        vc.norm = sm.norm;
+    }
+}
+
+// The kernels' rows, by parity and slot, from the voices' constants.
+inline void wavefront_rows(wavefront_cache &c) {
+    const t_double inf = std::numeric_limits<t_double>::infinity();
+    for (int p = 0; p < 2; ++p) {
+        for (int k = 0; k < kWavefrontSlots; ++k) {
+            const int v = p + 2 * k;
+            const bool valid = v < c.n;
+            const wavefront_voice_constants &vc = c.voice[valid ? v : 0];
+            t_double r[wf_fields];
+            r[wf_lo] = valid ? c.lo : inf;
+            r[wf_hi] = valid ? c.hi : inf;
+            r[wf_nottop] = wavefront_mask(v != c.n - 1);
+            r[wf_voice] = valid ? static_cast<t_double>(v) : inf;
+            r[wf_g2t] = (vc.grad + vc.grad) * vc.t;
+            r[wf_b2t] = (vc.b + vc.b) * vc.t;
+            r[wf_gt] = vc.grad * vc.t;
+            r[wf_bt] = vc.b * vc.t;
+            r[wf_least] = vc.least_width;
+            r[wf_rup] = vc.ratio_up;
+            r[wf_rdn] = vc.ratio_dn;
+            r[wf_grad] = vc.grad;
+            r[wf_b] = vc.b;
+            r[wf_lk] = vc.limit_k;
+            r[wf_margin] = vc.limit_margin;
+            r[wf_maxph] = valid ? vc.maxph : 1.0;
+            r[wf_norm] = valid ? vc.norm : 1.0;
+            r[wf_shaped] = wavefront_mask(valid && vc.shaped);
+            for (int f = 0; f < wf_fields; ++f) c.row[f][p][k] = r[f];
+            c.table[p][k] = vc.table;
+        }
+    }
+}
 
 // Renders the block and returns true, or returns false having changed nothing, when the block
 // is one for bounce_perform64.
@@ -143,29 +254,27 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     if (lo > hi - kMinRangeWidth) hi = static_cast<t_double>(n + 1) * kMinRangeWidth + lo;
     if (!wavefront_modest(lo) || !wavefront_modest(hi)) return false;
 
+    wavefront_cache &c = x->wavefront;
+    bool fresh = c.valid && c.n == n && c.mode == x->mode && wavefront_same(c.lo, lo) &&
+                 wavefront_same(c.hi, hi) && wavefront_same(c.fmax, fmax) &&
+                 wavefront_same(c.srate, srate);
     wavefront_job job;
-    job.n = static_cast<int>(n);
-    job.mode = static_cast<int>(x->mode);
-    job.frames = frames;
-    job.hz_signals = false;
-    job.lo = lo;
-    job.hi = hi;
-    job.fmax = fmax;
-    job.srate = srate;
-    job.rare = &wavefront_rare_step<X>;
-    job.corners = &wavefront_corner_samples;
-    job.context = x;
+    t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
+    bool signal[kWavefrontMaxVoices];
     for (t_int v = 0; v < n; ++v) {
         if (load_relaxed(x->symm_conn[v])) return false;
-        wavefront_voice &wv = job.voice[v];
-        const bool signal = load_relaxed(x->hz_conn[v]) != 0;
-        wv.hz = signal ? ins[v + 2] : nullptr;
-        wv.f0 = signal ? kMinFrequency : load_relaxed(x->hzFloat[v]);
-        wv.grad = load_relaxed(x->grad[v]);
+        signal[v] = load_relaxed(x->hz_conn[v]) != 0;
+        f0[v] = signal[v] ? kMinFrequency : load_relaxed(x->hzFloat[v]);
+        grad[v] = load_relaxed(x->grad[v]);
+        shape[v] = x->mode == 0 ? load_relaxed(x->shape[v]) : 0.0;
         // A frequency above this would be capped on every frame; a NaN or one below the floor
         // runs at the floor, unless the rare cap wins.
-        if (wv.f0 > kWavefrontMaxFrequency) return false;
-        if (!(wv.grad >= kLeastFastGradient && wv.grad <= kWavefrontMaxGradient)) return false;
+        if (f0[v] > kWavefrontMaxFrequency) return false;
+        if (!(grad[v] >= kLeastFastGradient && grad[v] <= kWavefrontMaxGradient)) return false;
+        if ((shape[v] >= kMinShapedAmount || shape[v] <= -kMinShapedAmount) &&
+            !(std::fabs(shape[v]) <= 1.0))
+            return false;
+        wavefront_voice &wv = job.voice[v];
         wv.ball = x->ball_loc[v];
         wv.direction = x->direction[v];
         wv.fold = x->ptr_fold[v];
@@ -173,83 +282,51 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
         if (!wavefront_modest(wv.ball) || (wv.direction != 1 && wv.direction != -1)) return false;
         if (wv.fold_dir != 0 && (wv.fold_dir != 1 && wv.fold_dir != -1)) return false;
         if (wv.fold_dir != 0 && !wavefront_modest(wv.fold)) return false;
+        wv.hz = signal[v] ? ins[v + 2] : nullptr;
         wv.out = outs[v];
-        wv.table = x->sin;
-        wv.shaped = 0;
-        wv.maxph = wv.norm = 1.0;
-        if (x->mode == 0) {
-            // As do_shaping reads the amount, remembered the same way.
-            const t_double shape = load_relaxed(x->shape[v]);
-            if (shape >= kMinShapedAmount || shape <= -kMinShapedAmount) {
-                if (!(std::fabs(shape) <= 1.0)) return false;
-                bounce_shape_memo &sm = x->memo[v].shape;
-                if (std::bit_cast<std::uint64_t>(sm.amount) != std::bit_cast<std::uint64_t>(shape)) {
-                    const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
-                    sm.amount = shape;
-                    sm.negative = shape < 0;
-                    sm.maxph = static_cast<t_double>(maxph);
-                    sm.norm = (sm.negative ? x->sinh : x->sin)[maxph];
-                }
-                wv.shaped = 1;
-                wv.table = sm.negative ? x->sinh : x->sin;
-                wv.maxph = sm.maxph;
-                wv.norm = sm.norm;
-            }
-        }
-        job.hz_signals = job.hz_signals || signal;
+        fresh = fresh && c.signal[v] == signal[v] && wavefront_same(c.f0[v], f0[v]) &&
+                wavefront_same(c.grad[v], grad[v]) && wavefront_same(c.shape[v], shape[v]);
+        job.hz_signals = v == 0 ? signal[v] : job.hz_signals || signal[v];
     }
 
-    // Committed: the block setup of bounce_perform64, then the constants of every voice.
+    // Committed: the block setup of bounce_perform64, then the constants where they changed.
     for (t_int v = 0; v < n; ++v) {
-        x->hz[v] = job.voice[v].hz ? ins[v + 2] : &x->hzFloat[v];
+        x->hz[v] = signal[v] ? ins[v + 2] : &x->hzFloat[v];
         x->symm[v] = nullptr;
         x->out[v] = outs[v];
     }
-    if (std::bit_cast<std::uint64_t>(srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
+    if (!wavefront_same(srate, x->memo_srate)) {
         for (t_int v = 0; v < n; ++v)
             forget(x->memo[v].t);
         x->memo_srate = srate;
     }
     if (hi != stored_hi) store_relaxed(x->bound_hi, hi);
-    for (t_int v = 0; v < n; ++v) {
-        wavefront_voice &wv = job.voice[v];
-        bounce_voice_memo &memo = x->memo[v];
-        const t_double a = wv.grad;
-        const t_double f0 = wv.f0 >= kMinFrequency ? wv.f0 : kMinFrequency;
-        wv.t = wv.hz ? 1.0 / srate : recall(memo.t, f0, [srate](t_double f) { return f / srate; });
-        wv.b = falling_slope(memo, a);
-        if (a > kLeastUpperGradient) {
-            wv.limit_k = a;
-            wv.limit_margin = kTightLimiterMargin;
-        } else if (a == kLeastUpperGradient) {
-            // The limiter returns 2 whatever the width; a move still must not exceed it.
-            wv.limit_k = 1.0;
-            wv.limit_margin = kLimiterMargin;
-        } else {
-            wv.limit_k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
-            wv.limit_margin = kLimiterMargin;
+    if (!fresh) {
+        c.n = static_cast<int>(n);
+        c.mode = static_cast<int>(x->mode);
+        c.lo = lo;
+        c.hi = hi;
+        c.fmax = fmax;
+        c.srate = srate;
+        for (t_int v = 0; v < n; ++v) {
+            c.signal[v] = signal[v];
+            c.f0[v] = f0[v];
+            c.grad[v] = grad[v];
+            c.shape[v] = shape[v];
+            wavefront_voice_setup(x, c, static_cast<int>(v), signal[v], f0[v], grad[v], shape[v]);
         }
-        const t_double limit_width = wv.limit_k * (wv.t * 4.0) * wv.limit_margin;
-        const t_double cap_width = wavefront_cap_width(fmax, wv.f0);
-        wv.least_width = limit_width > cap_width ? limit_width : cap_width;
-        if (!(wv.least_width >= kWavefrontLeastWidth)) wv.least_width = kWavefrontLeastWidth;
-        const t_double b = wv.b;
-        if (x->mode == 1 && !wv.hz) {
-            const t_double t = wv.t;
-            wv.up_denom = (a + a) * a * t;
-            wv.up_a2 = (b - a) / (wv.up_denom + wv.up_denom);
-            wv.up_at = a * t;
-            wv.up_c1 = (a * t) * (a + b);
-            wv.dn_denom = (b + b) * b * t;
-            wv.dn_b2 = (a - b) / (wv.dn_denom + wv.dn_denom);
-            wv.dn_bt = b * t;
-            wv.dn_c1 = (b * t) * (a + b);
-        }
-        wv.ratio_up = x->mode == 0
-                          ? recall(memo.rise_ratio, a, [](t_double g) { return -1.0 / (g - 1.0); })
-                          : recall(memo.turn_up, a, [b](t_double g) { return b / g; });
-        wv.ratio_dn = fold_up_ratio(memo, a, b);
+        wavefront_rows(c);
+        c.valid = true;
     }
+    job.n = static_cast<int>(n);
+    job.mode = static_cast<int>(x->mode);
+    job.frames = frames;
+    job.fmax = fmax;
+    job.srate = srate;
+    job.cache = &c;
+    job.rare = &wavefront_rare_step<X>;
+    job.corners = &wavefront_corner_samples;
+    job.context = x;
 
     if (!x->wavefront_sse2_only && wavefront_avx_available()) {
         wavefront_run_avx(job);
@@ -261,9 +338,11 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
         const wavefront_voice &wv = job.voice[v];
         if (load_relaxed(x->dcblock_on[v])) {
             t_double *out = outs[v];
+            t_double in_state = x->dc_prev_in[v], out_state = x->dc_prev_out[v];
             for (long f = 0; f < frames; ++f)
-                out[f] = bounce_dcblock(out[f], &x->dc_prev_in[v], &x->dc_prev_out[v],
-                                        kDcBlockerGain);
+                out[f] = bounce_dcblock(out[f], &in_state, &out_state, kDcBlockerGain);
+            x->dc_prev_in[v] = in_state;
+            x->dc_prev_out[v] = out_state;
         }
         x->ball_loc[v] = wv.ball;
         x->direction[v] = wv.direction;
