@@ -28,8 +28,8 @@ struct wavefront_voice_constants {
     // limit_k * 4t * limit_margin <= width.
     t_double least_width;
     t_double limit_k, limit_margin;
-    // Mode 1 with a stored frequency: the parts of each corner polynomial that depend only on
-    // the voice (see wavefront_corner_samples).
+    // Mode 1 with a stored frequency: the parts of each corner polynomial (ptr_correctmax,
+    // ptr_correctmin) that depend only on the voice; the kernel adds the corner's bound.
     t_double up_denom, up_a2, up_at, up_c1;
     t_double dn_denom, dn_b2, dn_bt, dn_c1;
     // Mode 0: the waveshaper, or none (shaped == 0).
@@ -59,12 +59,25 @@ enum wavefront_field {
     wf_maxph, // mode 0
     wf_norm,
     wf_shaped,
+    wf_amb,      // mode 1: grad - b and b - grad, for the corners
+    wf_bma,
+    wf_up_at,    // mode 1, stored frequency: the voice's part of a corner (wavefront_voice_constants)
+    wf_up_c1,
+    wf_up_denom,
+    wf_up_a2,
+    wf_dn_bt,
+    wf_dn_c1,
+    wf_dn_denom,
+    wf_dn_b2,
     wf_fields
 };
 
+// The rows of a cache at a 32-byte boundary of its storage: rows + (f * 2 + p) * slots + k.
+constexpr int kWavefrontRowDoubles = wf_fields * 2 * kWavefrontSlots;
+
 // The constants of the last block, kept in the instance and rebuilt only when a value they come
-// from changes its bits. The instance record may sit at any 8-byte boundary, so the kernels copy
-// the rows to aligned memory of their own.
+// from changes its bits. The instance record may sit at any 8-byte boundary, so the rows start
+// where their storage reaches a 32-byte one.
 struct wavefront_cache {
     bool valid;
     int n, mode;
@@ -72,7 +85,7 @@ struct wavefront_cache {
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
     bool signal[kWavefrontMaxVoices];
     wavefront_voice_constants voice[kWavefrontMaxVoices];
-    t_double row[wf_fields][2][kWavefrontSlots];
+    t_double row_storage[kWavefrontRowDoubles + 3];
     const t_double *table[2][kWavefrontSlots];
 };
 
@@ -97,14 +110,6 @@ struct wavefront_rare_io {
     bool redirect_up, redirect_down;
 };
 
-// A corner found by a kernel in mode 1: its sample was stored as the raw position p, and the
-// transition polynomial replaces it once the corner's bound is known.
-struct wavefront_corner {
-    int v;
-    long frame;
-    t_double bound;
-};
-
 struct wavefront_job {
     int n;   // 2 .. 10 voices
     int mode;
@@ -112,11 +117,9 @@ struct wavefront_job {
     bool hz_signals; // some voice has a frequency signal
     t_double fmax, srate;
     const wavefront_cache *cache;
+    const t_double *rows; // the cache's rows, 32-byte aligned
     wavefront_voice voice[kWavefrontMaxVoices];
     void (*rare)(void *context, const wavefront_job &job, wavefront_rare_io &io);
-    // Corners all at the upper bound (rising) or all at the lower one.
-    void (*corners)(const wavefront_job &job, const wavefront_corner *list, int count,
-                    bool rising);
     void *context;
 };
 

@@ -68,17 +68,15 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     kernel(wavefront_job &j) : job(j), cache(*j.cache), frames(j.frames), n(j.n) {}
 
     static int voice_of(int p, int j, int l) { return p + 2 * ((j - 1) * W + l); }
-    // The cache's rows, aligned, for the lanes of this kernel.
-    alignas(32) t_double row[wf_fields][2][NV * W];
-    // A constant of vector j (1..NV) of parity p.
+    // A constant of slot k of parity p, and of vector j (1..NV) of parity p.
+    [[gnu::always_inline]] inline t_double r(wavefront_field f, int p, int k) const {
+        return job.rows[(f * 2 + p) * kWavefrontSlots + k];
+    }
     [[gnu::always_inline]] inline vd c(wavefront_field f, int p, int j) const {
-        return V::load(&row[f][p][(j - 1) * W]);
+        return V::load(&job.rows[(f * 2 + p) * kWavefrontSlots + (j - 1) * W]);
     }
 
     void setup() {
-        for (int f = 0; f < wf_fields; ++f)
-            for (int p = 0; p < 2; ++p)
-                for (int k = 0; k < NV * W; ++k) row[f][p][k] = cache.row[f][p][k];
         for (int p = 0; p < 2; ++p) {
             for (int j = 0; j < NX; ++j) {
                 alignas(32) t_double bl[W], rs[W], fo[W], fr[W];
@@ -189,6 +187,19 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             last = V::set1(static_cast<t_double>(s - 2 * (frames - 1)));
         }
         for (int j = 1; j <= NP; ++j) {
+            if constexpr (MASKED) {
+                // A vector whose voices have all not started, or all finished, only keeps its
+                // turn history in step.
+                const long lowest = voice_of(P, j, 0), highest = voice_of(P, j, W - 1);
+                if (!(lowest <= s && highest >= s - 2 * (frames - 1))) {
+                    up[j] = dn[j] = zero;
+                    if constexpr (MODE == 1) {
+                        hist_up[P][j] <<= W;
+                        hist_dn[P][j] <<= W;
+                    }
+                    continue;
+                }
+            }
             const vd b0 = ball[P][j];
             const vd r0 = rising[P][j];
             const vd below = P == 0 ? V::shr(ball[Q][j - 1], ball[Q][j]) : ball[Q][j];
@@ -347,38 +358,75 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         }
     }
 
-    // Hands the turns recorded since the last flush to the corner polynomials, in two lists so
-    // that each call is all of one kind.
+    // The corner polynomials of the turns recorded since the last flush, each in place of the
+    // raw position stored for its frame: ptr_correctmax at the upper bound, ptr_correctmin at
+    // the lower one, the same operations in the same order. With a stored frequency the voice's
+    // part of them is in the rows already.
     template <int P> void flush() {
         constexpr int NP = P ? NVO : NVE;
         constexpr int kLogW = W == 4 ? 2 : 1;
-        wavefront_corner list[2][NP * 64];
-        int found[2] = {0, 0};
         const long c_last = count[P] - 1;
         for (int j = 1; j <= NP; ++j) {
-            int lane_voice[W];
-            long lane_frame[W];
-            for (int l = 0; l < W; ++l) {
-                lane_voice[l] = voice_of(P, j, l);
-                lane_frame[l] = (last_step[P] - lane_voice[l]) >> 1;
-            }
-            for (int rising_turn = 0; rising_turn < 2; ++rising_turn) {
-                std::uint64_t word = rising_turn ? hist_up[P][j] : hist_dn[P][j];
-                wavefront_corner *out = list[rising_turn];
-                int k = found[rising_turn];
-                while (word) {
-                    const int bit = __builtin_ctzll(word);
-                    word &= word - 1;
-                    const int ago = bit >> kLogW, l = bit & (W - 1);
-                    const t_double bound = staged_bound[P][(c_last - ago) & (K - 1)][j * W + l];
-                    out[k++] = {lane_voice[l], lane_frame[l] - ago, bound};
+            std::uint64_t word = hist_up[P][j];
+            while (word) {
+                const int bit = __builtin_ctzll(word);
+                word &= word - 1;
+                const int ago = bit >> kLogW, l = bit & (W - 1), k = (j - 1) * W + l;
+                const t_double pmax = staged_bound[P][(c_last - ago) & (K - 1)][j * W + l];
+                const long h = (last_step[P] - 2 * ago) >> 1;
+                t_double &sample = reinterpret_cast<t_double *>(out_at[P][j][l])[h];
+                const t_double p = sample;
+                const t_double a = r(wf_grad, P, k), b = r(wf_b, P, k);
+                t_double denom, a2, at;
+                t_double c1;
+                if constexpr (SIG) {
+                    const t_double t = hz_at[P][j][l][(h - k) & hz_mask[P][j][l]] / job.srate;
+                    denom = (a + a) * a * t;
+                    a2 = (b - a) / (denom + denom);
+                    at = a * t;
+                    c1 = (a * t) * (a + b);
+                } else {
+                    denom = r(wf_up_denom, P, k);
+                    a2 = r(wf_up_a2, P, k);
+                    at = r(wf_up_at, P, k);
+                    c1 = r(wf_up_c1, P, k);
                 }
-                found[rising_turn] = k;
+                const t_double atpmax = at - pmax;
+                const t_double a1 = (c1 + r(wf_amb, P, k) * pmax) / denom;
+                const t_double a0 = (atpmax * (r(wf_bma, P, k) * atpmax)) / (denom + denom);
+                sample = (a2 * p) * p + a1 * p + a0;
+            }
+            word = hist_dn[P][j];
+            while (word) {
+                const int bit = __builtin_ctzll(word);
+                word &= word - 1;
+                const int ago = bit >> kLogW, l = bit & (W - 1), k = (j - 1) * W + l;
+                const t_double pmin = staged_bound[P][(c_last - ago) & (K - 1)][j * W + l];
+                const long h = (last_step[P] - 2 * ago) >> 1;
+                t_double &sample = reinterpret_cast<t_double *>(out_at[P][j][l])[h];
+                const t_double p = sample;
+                const t_double a = r(wf_grad, P, k), b = r(wf_b, P, k);
+                t_double denom, b2, bt;
+                t_double c1;
+                if constexpr (SIG) {
+                    const t_double t = hz_at[P][j][l][(h - k) & hz_mask[P][j][l]] / job.srate;
+                    denom = (b + b) * b * t;
+                    b2 = (a - b) / (denom + denom);
+                    bt = b * t;
+                    c1 = (b * t) * (a + b);
+                } else {
+                    denom = r(wf_dn_denom, P, k);
+                    b2 = r(wf_dn_b2, P, k);
+                    bt = r(wf_dn_bt, P, k);
+                    c1 = r(wf_dn_c1, P, k);
+                }
+                const t_double btpmin = bt - pmin;
+                const t_double b1 = (c1 + r(wf_bma, P, k) * pmin) / denom;
+                const t_double b0 = ((btpmin * btpmin) * r(wf_amb, P, k)) / (denom + denom);
+                sample = (b2 * p) * p + b1 * p + b0;
             }
             hist_up[P][j] = hist_dn[P][j] = 0;
         }
-        if (found[0]) job.corners(job, list[0], found[0], false);
-        if (found[1]) job.corners(job, list[1], found[1], true);
     }
 
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(long s) {

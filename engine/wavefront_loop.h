@@ -6,7 +6,7 @@
 // takes effect at the next block instead of the next frame. The rare voice-frames (a range at
 // its least width, a capped or floored frequency, a limited gradient, a ball beyond its bound)
 // go to the plain per-voice code below; mode 1's corner polynomials are computed after the
-// turns are found, from the list of them; the DC blocker filters each voice's block at the end.
+// turns are found, from a record of them; the DC blocker filters each voice's block at the end.
 // Anything the kernel's premises do not cover (non-finite or very large values, an unusual
 // gradient or shape) leaves the block to bounce_perform64.
 #pragma once
@@ -83,37 +83,6 @@ void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare
     io.redirect_down = v > 0 && m.direction[v - 1] == -1;
 }
 
-// Mode 1: the transition polynomial in place of the raw position stored at each corner. With a
-// stored frequency, ptr_correctmax and ptr_correctmin split into what the voice fixes for the
-// block and what the corner's bound adds, the same operations in the same order.
-inline void wavefront_corner_samples(const wavefront_job &job, const wavefront_corner *list,
-                                     int count, bool rising) {
-    for (int i = 0; i < count; ++i) {
-        const int v = list[i].v;
-        const wavefront_voice_constants &vc = job.cache->voice[v];
-        const long f = list[i].frame;
-        const t_double bound = list[i].bound;
-        t_double &sample = job.voice[v].out[f];
-        const t_double p = sample;
-        const t_double a = vc.grad, b = vc.b;
-        if (const t_double *hz = job.voice[v].hz) {
-            const t_double t = load_relaxed(hz[f]) / job.srate;
-            sample = rising ? ptr_correctmax(p, a, b, t, 0.0, bound)
-                            : ptr_correctmin(p, a, b, t, bound, 0.0);
-        } else if (rising) {
-            const t_double atpmax = vc.up_at - bound;
-            const t_double a1 = (vc.up_c1 + (a - b) * bound) / vc.up_denom;
-            const t_double a0 = (atpmax * ((b - a) * atpmax)) / (vc.up_denom + vc.up_denom);
-            sample = (vc.up_a2 * p) * p + a1 * p + a0;
-        } else {
-            const t_double btpmin = vc.dn_bt - bound;
-            const t_double b1 = (vc.dn_c1 + (b - a) * bound) / vc.dn_denom;
-            const t_double b0 = ((btpmin * btpmin) * (a - b)) / (vc.dn_denom + vc.dn_denom);
-            sample = (vc.dn_b2 * p) * p + b1 * p + b0;
-        }
-    }
-}
-
 // The least width w at which fmax * w reaches f0, so that the cap acts exactly where the width
 // is below it; -inf where no width caps (f0 not above 0).
 inline t_double wavefront_cap_width(t_double fmax, t_double f0) {
@@ -170,6 +139,8 @@ void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_doubl
                       ? recall(memo.rise_ratio, a, [](t_double g) { return -1.0 / (g - 1.0); })
                       : recall(memo.turn_up, a, [b](t_double g) { return b / g; });
     vc.ratio_dn = fold_up_ratio(memo, a, b);
+    vc.up_denom = vc.up_a2 = vc.up_at = vc.up_c1 = 0.0;
+    vc.dn_denom = vc.dn_b2 = vc.dn_bt = vc.dn_c1 = 0.0;
     if (c.mode == 1 && !signal) {
         const t_double t = vc.t;
         vc.up_denom = (a + a) * a * t;
@@ -201,8 +172,15 @@ void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_doubl
     }
 }
 
+// The cache's rows at the first 32-byte boundary of their storage.
+inline t_double *wavefront_rows_of(wavefront_cache &c) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(c.row_storage);
+    return c.row_storage + ((32 - at % 32) % 32) / sizeof(t_double);
+}
+
 // The kernels' rows, by parity and slot, from the voices' constants.
 inline void wavefront_rows(wavefront_cache &c) {
+    t_double *rows = wavefront_rows_of(c);
     const t_double inf = std::numeric_limits<t_double>::infinity();
     for (int p = 0; p < 2; ++p) {
         for (int k = 0; k < kWavefrontSlots; ++k) {
@@ -228,7 +206,17 @@ inline void wavefront_rows(wavefront_cache &c) {
             r[wf_maxph] = valid ? vc.maxph : 1.0;
             r[wf_norm] = valid ? vc.norm : 1.0;
             r[wf_shaped] = wavefront_mask(valid && vc.shaped);
-            for (int f = 0; f < wf_fields; ++f) c.row[f][p][k] = r[f];
+            r[wf_amb] = vc.grad - vc.b;
+            r[wf_bma] = vc.b - vc.grad;
+            r[wf_up_at] = vc.up_at;
+            r[wf_up_c1] = vc.up_c1;
+            r[wf_up_denom] = vc.up_denom;
+            r[wf_up_a2] = vc.up_a2;
+            r[wf_dn_bt] = vc.dn_bt;
+            r[wf_dn_c1] = vc.dn_c1;
+            r[wf_dn_denom] = vc.dn_denom;
+            r[wf_dn_b2] = vc.dn_b2;
+            for (int f = 0; f < wf_fields; ++f) rows[(f * 2 + p) * kWavefrontSlots + k] = r[f];
             c.table[p][k] = vc.table;
         }
     }
@@ -324,8 +312,8 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     job.fmax = fmax;
     job.srate = srate;
     job.cache = &c;
+    job.rows = wavefront_rows_of(c);
     job.rare = &wavefront_rare_step<X>;
-    job.corners = &wavefront_corner_samples;
     job.context = x;
 
     if (!x->wavefront_sse2_only && wavefront_avx_available()) {
