@@ -70,7 +70,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     alignas(32) t_double staged_half[MODE == 0 ? 2 : 1][K][NX * W];
     alignas(32) t_double staged_ph[MODE == 0 ? 2 : 1][K][NX * W];
     int staged_lanes[MODE == 0 ? 2 : 1][K][NX];
-    int valid_lanes[2][NX]; // the lanes of a vector that hold a voice
+    int valid_lanes[2][NX]; // the lanes of a vector that hold a voice, as bits
     long count[2];
     long last_step[2];
 
@@ -99,7 +99,6 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     const bool kept = valid && wv.fold_dir != 0;
                     fo[l] = kept ? wv.fold : kNaN;
                     fr[l] = V::mask_value(kept && wv.fold_dir == 1);
-                    // A padding lane writes where lane 0 does, before it, so lane 0's value wins.
                     const int at = valid ? v : voice_of(p, j, 0);
                     const long lane = (j - 1) * W + (valid ? l : 0);
                     const bool has_voice = j >= 1 && j <= NV && at < n;
@@ -371,9 +370,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                         reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
                 }
             } else {
-                // Padding lanes first: they share lane 0's address.
-                for (int l = W - 1; l >= 0; --l)
-                    reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                store_valid(P, j, h, out);
             }
             if constexpr (MODE == 1) {
                 V::store(&staged_bound[P][slot][j * W], bound);
@@ -395,6 +392,12 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         if ((count[P] & (K - 1)) == 0) flush<P>();
     }
 
+    // The samples of a vector. A lane without a voice writes where lane 0 does, before it, so
+    // lane 0's value wins: no branch on the voice count.
+    [[gnu::always_inline]] inline void store_valid(int p, int j, long h, const t_double *out) const {
+        for (int l = W - 1; l >= 0; --l) reinterpret_cast<t_double *>(out_at[p][j][l])[h] = out[l];
+    }
+
     // Mode 0: the samples of the steps staged since the last flush, shaped and stored.
     template <int P> void shape_staged() {
         constexpr int NP = P ? NVO : NVE;
@@ -410,9 +413,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 V::store(out, sample);
                 const int lanes = staged_lanes[P][i][j];
                 if (lanes == valid_lanes[P][j]) {
-                    // Padding lanes first: they share lane 0's address.
-                    for (int l = W - 1; l >= 0; --l)
-                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                    store_valid(P, j, h, out);
                 } else {
                     for (int l = 0; l < W; ++l) {
                         if (lanes >> l & 1)
