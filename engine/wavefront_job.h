@@ -22,11 +22,11 @@ struct wavefront_voice_constants {
     t_double b;        // the falling slope -grad / (grad - 1)
     t_double ratio_up; // how an overshoot of the upper bound folds back down
     t_double ratio_dn; // how an undershoot of the lower bound folds back up
-    // A width below least_width is rare: the cap or the limiter may act there, a move may
-    // exceed the width, or the least-width rule may widen the range. With a frequency signal
-    // the kernels also test each frame: the cap directly, and the limiter as
-    // limit_k * 4t * limit_margin <= width.
-    t_double least_width;
+    // A width below least_width is rare: the limiter may act there (at t), a move may exceed the
+    // width, or the least-width rule may widen the range. Below cap_width the cap acts: the
+    // kernels then move the ball at the capped frequency, testing the limiter as
+    // limit_k * 4t * limit_margin <= width; with a frequency signal they do so every frame.
+    t_double least_width, cap_width;
     t_double limit_k, limit_margin;
     // Mode 1 with a stored frequency: the parts of each corner polynomial (ptr_correctmax,
     // ptr_correctmin) that depend only on the voice; the kernel adds the corner's bound.
@@ -50,6 +50,10 @@ enum wavefront_field {
     wf_gt,     // grad * t
     wf_bt,     // b * t
     wf_least,  // least_width
+    wf_cap,    // cap_width
+    wf_f0,     // the stored frequency
+    wf_grad2,  // grad + grad
+    wf_b2,     // b + b
     wf_rup,
     wf_rdn,
     wf_grad, // with a signal: the parts of the moves and of the limiter's test

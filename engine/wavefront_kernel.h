@@ -29,6 +29,8 @@ constexpr t_double kNaN = std::numeric_limits<t_double>::quiet_NaN();
 constexpr t_double kMaxFinite = std::numeric_limits<t_double>::max();
 // What a lane without a voice reads as its frequency: any value that is never rare.
 constexpr t_double kPaddingFrequency = 1.0;
+// The least width of the loop (kWavefrontLeastWidth): 0.0044 with a margin for rounding.
+constexpr t_double kLeastWidth = 0.0044 * 1.000001;
 constexpr t_double kLeastFrequency = 0.001;
 constexpr int kTableLast = 2047;
 
@@ -62,6 +64,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     // Mode 1: the turns of the last steps of each parity, and the bound each turned at.
     std::uint64_t hist_up[2][NX], hist_dn[2][NX];
     alignas(32) t_double staged_bound[2][K][NX * W];
+    // Mode 1: each step's t where it is not the block's (with a signal, or capped; else 0).
+    alignas(32) t_double staged_t[MODE == 1 ? 2 : 1][K][NX * W];
     // Mode 0: each step's positions and phases, shaped after K steps of a parity (in line, the
     // chain from a ball to its shaped sample, two divisions and a table read long, holds up the
     // motion), and the lanes each step leaves to that pass.
@@ -74,15 +78,17 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     long count[2];
     long last_step[2];
 
-    kernel(wavefront_job &j) : job(j), cache(*j.cache), frames(j.frames), n(j.n) {}
+    const t_double *const rows; // job.rows, in a member no store can alias
+
+    kernel(wavefront_job &j) : job(j), cache(*j.cache), frames(j.frames), n(j.n), rows(j.rows) {}
 
     static int voice_of(int p, int j, int l) { return p + 2 * ((j - 1) * W + l); }
     // A constant of slot k of parity p, and of vector j (1..NV) of parity p.
     [[gnu::always_inline]] inline t_double r(wavefront_field f, int p, int k) const {
-        return job.rows[(f * 2 + p) * kWavefrontSlots + k];
+        return rows[(f * 2 + p) * kWavefrontSlots + k];
     }
     [[gnu::always_inline]] inline vd c(wavefront_field f, int p, int j) const {
-        return V::load(&job.rows[(f * 2 + p) * kWavefrontSlots + (j - 1) * W]);
+        return V::load(&rows[(f * 2 + p) * kWavefrontSlots + (j - 1) * W]);
     }
 
     void setup() {
@@ -191,6 +197,19 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         }
     }
 
+    // The moves at t cycles per frame, and the lanes where the limiter may act at t or the
+    // least-width rule apply (added to rare).
+    [[gnu::always_inline]] inline void moves_at(int p, int j, vd t, vd width, vd &g2t, vd &b2t,
+                                                vd &gt, vd &bt, vd &rare) const {
+        const vd q = V::mul(t, V::set1(4.0));
+        rare = V::or_(rare, V::lt(width, V::mul(V::mul(c(wf_lk, p, j), q), c(wf_margin, p, j))));
+        rare = V::or_(rare, V::lt(width, V::set1(kLeastWidth)));
+        g2t = V::mul(c(wf_grad2, p, j), t);
+        b2t = V::mul(c(wf_b2, p, j), t);
+        gt = V::mul(c(wf_grad, p, j), t);
+        bt = V::mul(c(wf_b, p, j), t);
+    }
+
     // One step of the voices of parity P. MASKED: the block's first or last steps, where some
     // voices have not started or have finished.
     template <int P, bool MASKED> [[gnu::always_inline]] inline void step(long s) {
@@ -209,6 +228,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             first = V::set1(static_cast<t_double>(s));
             last = V::set1(static_cast<t_double>(s - 2 * (frames - 1)));
         }
+        #pragma GCC unroll 4
         for (int j = 1; j <= NP; ++j) {
             if constexpr (MASKED) {
                 // A vector whose voices have all not started, or all finished, only keeps its
@@ -236,6 +256,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             // least-width rule would widen is rare without a test of its own.
             vd rare = zero;
 
+            // The moves at the block's frequency, or at the frame's: capped where the width is
+            // below the cap's, raised to the floor where not at least 0.001 (a NaN included).
             vd g2t, b2t, gt, bt;
             if constexpr (SIG) {
                 alignas(32) t_double in[W];
@@ -246,23 +268,37 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     if (MASKED && (f < 0 || f >= frames)) at = 0;
                     in[l] = hz_at[P][j][l][at];
                 }
-                const vd f0 = V::load(in);
+                const vd input = V::load(in);
+                const vd cap = V::mul(V::set1(job.fmax), width);
+                const vd floored = V::blend(V::nge(input, V::set1(kLeastFrequency)),
+                                            V::set1(kLeastFrequency), input);
+                const vd f0 = V::blend(V::lt(cap, input), cap, floored);
                 const vd t = V::div(f0, V::set1(job.srate));
-                const vd q = V::mul(t, V::set1(4.0));
-                rare = V::lt(width, V::mul(V::mul(c(wf_lk, P, j), q), c(wf_margin, P, j)));
-                g2t = V::mul(V::add(c(wf_grad, P, j), c(wf_grad, P, j)), t);
-                b2t = V::mul(V::add(c(wf_b, P, j), c(wf_b, P, j)), t);
-                gt = V::mul(c(wf_grad, P, j), t);
-                bt = V::mul(c(wf_b, P, j), t);
-                rare = V::or_(rare, V::nge(f0, V::set1(kLeastFrequency)));
-                rare = V::or_(rare, V::lt(V::mul(V::set1(job.fmax), width), f0));
+                moves_at(P, j, t, width, g2t, b2t, gt, bt, rare);
+                if constexpr (MODE == 1) V::store(&staged_t[P][slot][j * W], t);
             } else {
                 g2t = c(wf_g2t, P, j);
                 b2t = c(wf_b2t, P, j);
                 gt = c(wf_gt, P, j);
                 bt = c(wf_bt, P, j);
+                rare = V::lt(width, c(wf_least, P, j));
+                const vd capped = V::lt(width, c(wf_cap, P, j));
+                if (V::movemask(capped)) {
+                    const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), width), c(wf_f0, P, j));
+                    const vd t = V::div(f0, V::set1(job.srate));
+                    vd g2c, b2c, gtc, btc, rare_c = zero;
+                    moves_at(P, j, t, width, g2c, b2c, gtc, btc, rare_c);
+                    g2t = V::blend(capped, g2c, g2t);
+                    b2t = V::blend(capped, b2c, b2t);
+                    gt = V::blend(capped, gtc, gt);
+                    bt = V::blend(capped, btc, bt);
+                    rare = V::blend(capped, rare_c, rare);
+                    // The corners of the capped lanes need their t.
+                    if constexpr (MODE == 1) V::store(&staged_t[P][slot][j * W], V::blend(capped, t, zero));
+                } else if constexpr (MODE == 1) {
+                    V::store(&staged_t[P][slot][j * W], zero);
+                }
             }
-            rare = V::or_(rare, V::lt(width, c(wf_least, P, j)));
 
             vd start = b0;
             vd f_old = V::set1(kNaN); // mode 0 keeps no fold
@@ -384,6 +420,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         // The redirects land on the other parity: a turn at the upper bound sends the voice above
         // up (never the top voice), one at the lower bound the voice below down. When both reach
         // a voice, the voice below stepped later in the plain order, so its redirect wins.
+        #pragma GCC unroll 4
         for (int j = 1; j <= NQ; ++j) {
             const vd from_below = P == 0 ? up[j] : V::shr(up[j - 1], up[j]);
             const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
@@ -447,34 +484,31 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const long h_last = last_step[P] >> 1;
         for (int j = 1; j <= NP; ++j) {
             const t_double *const bounds = &staged_bound[P][0][j * W];
-            const t_double *const row = job.rows + P * kWavefrontSlots + (j - 1) * W;
+            const t_double *const own_t = &staged_t[P][0][j * W];
+            const t_double *const row = rows + P * kWavefrontSlots + (j - 1) * W;
             for (int rising_turn = 1; rising_turn >= 0; --rising_turn) {
                 std::uint64_t word = rising_turn ? hist_up[P][j] : hist_dn[P][j];
                 while (word) {
                     const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
                     word &= word - 1;
                     const unsigned ago = bit >> kLogW, l = bit & (W - 1);
-                    const t_double bound = bounds[((c_last - ago) & (K - 1)) * (NX * W) + l];
-                    t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
+                    const unsigned long staged = ((c_last - ago) & (K - 1)) * (NX * W) + l;
+                    const t_double bound = bounds[staged];
+                    const t_double t = own_t[staged];
+                    t_double *const at =
+                        reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
                     const t_double *const r = row + l;
                     const t_double p = *at;
                     const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
                     const t_double amb = r[wf_amb * kRowStride], bma = r[wf_bma * kRowStride];
                     t_double denom, sq, off, c1;
-                    if constexpr (SIG) {
-                        const long f = h_last - ago - ((j - 1) * W + l);
-                        const t_double t = hz_at[P][j][l][f & hz_mask[P][j][l]] / job.srate;
-                        if (rising_turn) {
-                            denom = (a + a) * a * t;
-                            sq = (b - a) / (denom + denom);
-                            off = a * t;
-                            c1 = (a * t) * (a + b);
-                        } else {
-                            denom = (b + b) * b * t;
-                            sq = (a - b) / (denom + denom);
-                            off = b * t;
-                            c1 = (b * t) * (a + b);
-                        }
+                    if (SIG || t != 0.0) {
+                        // The corner's own t: its parts as ptr_correctmax (min) makes them.
+                        const t_double slope = rising_turn ? a : b;
+                        denom = (slope + slope) * slope * t;
+                        sq = (rising_turn ? bma : amb) / (denom + denom);
+                        off = slope * t;
+                        c1 = (slope * t) * (a + b);
                     } else if (rising_turn) {
                         denom = r[wf_up_denom * kRowStride];
                         sq = r[wf_up_a2 * kRowStride];

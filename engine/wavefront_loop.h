@@ -40,6 +40,7 @@ constexpr t_double kWavefrontLeastWidth = kMinRangeWidth * 1.000001;
 constexpr t_double kWavefrontMaxGradient = 1.0e6;
 constexpr t_double kWavefrontMaxFrequency = 1.0e30; // Hz
 constexpr t_double kWavefrontMaxRate = 1.0e280;     // keeps 4t a normal number
+constexpr t_double kWavefrontPaddingFrequency = 1.0; // of a lane without a voice: never rare
 
 // One voice-frame through the plain code: the loop's per-voice body and the mode's voice step.
 template <class X>
@@ -129,11 +130,11 @@ void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_doubl
         vc.limit_margin = kLimiterMargin;
     }
     vc.least_width = kWavefrontLeastWidth;
+    vc.cap_width = -std::numeric_limits<t_double>::infinity();
     if (!signal) {
         const t_double limit_width = vc.limit_k * (vc.t * 4.0) * vc.limit_margin;
-        const t_double cap_width = wavefront_cap_width(c.fmax, f0s);
         if (limit_width > vc.least_width) vc.least_width = limit_width;
-        if (cap_width > vc.least_width) vc.least_width = cap_width;
+        vc.cap_width = wavefront_cap_width(c.fmax, f0s);
     }
     vc.ratio_up = c.mode == 0
                       ? recall(memo.rise_ratio, a, [](t_double g) { return -1.0 / (g - 1.0); })
@@ -197,6 +198,10 @@ inline void wavefront_rows(wavefront_cache &c) {
             r[wf_gt] = vc.grad * vc.t;
             r[wf_bt] = vc.b * vc.t;
             r[wf_least] = vc.least_width;
+            r[wf_cap] = vc.cap_width;
+            r[wf_f0] = valid ? vc.f0 : kWavefrontPaddingFrequency;
+            r[wf_grad2] = vc.grad + vc.grad;
+            r[wf_b2] = vc.b + vc.b;
             r[wf_rup] = vc.ratio_up;
             r[wf_rdn] = vc.ratio_dn;
             r[wf_grad] = vc.grad;
