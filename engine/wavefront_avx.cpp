@@ -64,6 +64,9 @@ struct avx {
         lower = _mm256_unpacklo_pd(v02, v13);
         upper = _mm256_unpackhi_pd(v02, v13);
     }
+    static vd gather_at(const t_double *const *at) {
+        return _mm256_setr_pd(*at[0], *at[1], *at[2], *at[3]);
+    }
     static t_double mask_value(bool on) {
         return __builtin_bit_cast(t_double, on ? ~std::uint64_t{0} : std::uint64_t{0});
     }

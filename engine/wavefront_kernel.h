@@ -260,20 +260,23 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             // below the cap's, raised to the floor where not at least 0.001 (a NaN included).
             vd g2t, b2t, gt, bt;
             if constexpr (SIG) {
-                alignas(32) t_double in[W];
+                const t_double *in[W];
                 for (int l = 0; l < W; ++l) {
                     const long f = h - ((j - 1) * W + l);
                     long at = f & hz_mask[P][j][l];
                     // A lane that has not started or has finished reads frame 0.
                     if (MASKED && (f < 0 || f >= frames)) at = 0;
-                    in[l] = hz_at[P][j][l][at];
+                    in[l] = hz_at[P][j][l] + at;
                 }
-                const vd input = V::load(in);
-                const vd cap = V::mul(V::set1(job.fmax), width);
+                // The frequency from the input alone, so that its division need not wait for
+                // the balls; a capped lane (the cap depends on the width) divides again.
+                const vd input = V::gather_at(in);
                 const vd floored = V::blend(V::nge(input, V::set1(kLeastFrequency)),
                                             V::set1(kLeastFrequency), input);
-                const vd f0 = V::blend(V::lt(cap, input), cap, floored);
-                const vd t = V::div(f0, V::set1(job.srate));
+                vd t = V::div(floored, V::set1(job.srate));
+                const vd cap = V::mul(V::set1(job.fmax), width);
+                const vd capped = V::lt(cap, input);
+                if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
                 moves_at(P, j, t, width, g2t, b2t, gt, bt, rare);
                 if constexpr (MODE == 1) V::store(&staged_t[P][slot][j * W], t);
             } else {

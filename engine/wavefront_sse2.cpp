@@ -51,6 +51,8 @@ struct sse2 {
         lower = _mm_unpacklo_pd(p0, p1);
         upper = _mm_unpackhi_pd(p0, p1);
     }
+    // The values at W addresses, one to a lane.
+    static vd gather_at(const t_double *const *at) { return _mm_setr_pd(*at[0], *at[1]); }
     static t_double mask_value(bool on) {
         return __builtin_bit_cast(t_double, on ? ~std::uint64_t{0} : std::uint64_t{0});
     }
