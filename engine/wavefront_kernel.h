@@ -92,54 +92,62 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     }
 
     void setup() {
+        // Every lane starts as padding; then each voice fills its own lane.
+        alignas(32) t_double bl[2][NX][W], rs[2][NX][W], fo[2][NX][W], fr[2][NX][W];
         for (int p = 0; p < 2; ++p) {
             for (int j = 0; j < NX; ++j) {
-                alignas(32) t_double bl[W], rs[W], fo[W], fr[W];
                 for (int l = 0; l < W; ++l) {
-                    const int v = voice_of(p, j, l);
-                    const bool valid = j >= 1 && j <= NV && v < n;
-                    const wavefront_voice &wv = job.voice[valid ? v : 0];
                     // Lane W - 1 of vector 0 of the odd voices is voice -1: it must read -inf.
-                    bl[l] = valid ? wv.ball : (p == 1 && j == 0 ? -kInf : kNaN);
-                    rs[l] = V::mask_value(valid && wv.direction == 1);
-                    const bool kept = valid && wv.fold_dir != 0;
-                    fo[l] = kept ? wv.fold : kNaN;
-                    fr[l] = V::mask_value(kept && wv.fold_dir == 1);
-                    const int at = valid ? v : voice_of(p, j, 0);
-                    const long lane = (j - 1) * W + (valid ? l : 0);
-                    const bool has_voice = j >= 1 && j <= NV && at < n;
-                    out_at[p][j][l] =
-                        has_voice ? reinterpret_cast<std::uintptr_t>(job.voice[at].out) -
-                                        static_cast<std::uintptr_t>(lane) * sizeof(t_double)
-                                  : 0;
+                    bl[p][j][l] = p == 1 && j == 0 ? -kInf : kNaN;
+                    rs[p][j][l] = fr[p][j][l] = 0.0;
+                    fo[p][j][l] = kNaN;
+                    out_at[p][j][l] = 0;
                     if constexpr (SIG) {
-                        const bool signal = valid && wv.hz;
-                        hz_mask[p][j][l] = signal ? -1 : 0;
-                        hz_at[p][j][l] =
-                            signal ? wv.hz : valid ? &cache.voice[v].f0 : &kPaddingFrequency;
+                        hz_mask[p][j][l] = 0;
+                        hz_at[p][j][l] = &kPaddingFrequency;
                     }
                 }
-                valid_lanes[p][j] = 0;
-                for (int l = 0; l < W; ++l)
-                    valid_lanes[p][j] |= (j >= 1 && j <= NV && voice_of(p, j, l) < n) << l;
-                ball[p][j] = V::load(bl);
-                rising[p][j] = V::load(rs);
-                fold[p][j] = V::load(fo);
-                fold_rising[p][j] = V::load(fr);
                 hist_up[p][j] = hist_dn[p][j] = 0;
+                valid_lanes[p][j] = 0;
             }
             count[p] = 0;
             last_step[p] = 0;
         }
+        for (int v = 0; v < n; ++v) {
+            const int p = v & 1, k = v >> 1, j = k / W + 1, l = k % W;
+            const wavefront_voice &wv = job.voice[v];
+            bl[p][j][l] = wv.ball;
+            rs[p][j][l] = V::mask_value(wv.direction == 1);
+            if (wv.fold_dir != 0) {
+                fo[p][j][l] = wv.fold;
+                fr[p][j][l] = V::mask_value(wv.fold_dir == 1);
+            }
+            out_at[p][j][l] = reinterpret_cast<std::uintptr_t>(wv.out) -
+                              static_cast<std::uintptr_t>(k) * sizeof(t_double);
+            valid_lanes[p][j] |= 1 << l;
+            if constexpr (SIG) {
+                hz_mask[p][j][l] = wv.hz ? -1 : 0;
+                hz_at[p][j][l] = wv.hz ? wv.hz : &cache.voice[v].f0;
+            }
+        }
+        // A lane without a voice writes where lane 0 does, before it, so lane 0's value wins.
+        for (int p = 0; p < 2; ++p) {
+            for (int j = 1; j <= NV; ++j) {
+                for (int l = 1; l < W; ++l) {
+                    if (!(valid_lanes[p][j] >> l & 1)) out_at[p][j][l] = out_at[p][j][0];
+                }
+            }
+        }
+        for (int p = 0; p < 2; ++p) {
+            for (int j = 0; j < NX; ++j) {
+                ball[p][j] = V::load(bl[p][j]);
+                rising[p][j] = V::load(rs[p][j]);
+                fold[p][j] = V::load(fo[p][j]);
+                fold_rising[p][j] = V::load(fr[p][j]);
+            }
+        }
     }
 
-    // The waveshaper of do_shaping on a vector of positions, with the same bits:
-    // - at phase 2047 exactly (fraction 0) the index steps back to 2046 with fraction 1, which
-    //   weights the same entry fully; so no index passes 2046 and each lane reads its two
-    //   neighbouring entries with one load;
-    // - (half * sign) * shaped is half * shaped with the phase's sign, shaped being never
-    //   negative; at phase 0 both give a zero (entry 0 is 0), and the two zeros' signs differ
-    //   only where the midpoint is -0 and the phase -0 at once, which cannot be.
     // The phase half of the waveshaper, in the step: the midpoint, the half width and the phase
     // (pos - midpoint) * maxph / half.
     [[gnu::always_inline]] inline void phase(int p, int j, vd pos, vd lo, vd hi, vd &mid, vd &half,
@@ -564,25 +572,24 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         for (; s < steps; ++s) step_any<true>(s);
         if (count[0] & (K - 1)) flush<0>();
         if (count[1] & (K - 1)) flush<1>();
+        alignas(32) t_double bl[2][NX][W], rs[2][NX][W], fo[2][NX][W], fr[2][NX][W];
         for (int p = 0; p < 2; ++p) {
             for (int j = 1; j <= NV; ++j) {
-                alignas(32) t_double bl[W], rs[W], fo[W], fr[W];
-                V::store(bl, ball[p][j]);
-                V::store(rs, rising[p][j]);
-                V::store(fo, fold[p][j]);
-                V::store(fr, fold_rising[p][j]);
-                for (int l = 0; l < W; ++l) {
-                    const int v = voice_of(p, j, l);
-                    if (v >= n || v >= kWavefrontMaxVoices) continue;
-                    wavefront_voice &wv = job.voice[v];
-                    wv.ball = bl[l];
-                    wv.direction = V::is_set(rs[l]) ? 1 : -1;
-                    if (MODE == 1) {
-                        const bool kept = fo[l] == fo[l];
-                        if (kept) wv.fold = fo[l];
-                        wv.fold_dir = kept ? (V::is_set(fr[l]) ? 1 : -1) : 0;
-                    }
-                }
+                V::store(bl[p][j], ball[p][j]);
+                V::store(rs[p][j], rising[p][j]);
+                V::store(fo[p][j], fold[p][j]);
+                V::store(fr[p][j], fold_rising[p][j]);
+            }
+        }
+        for (int v = 0; v < n && v < kWavefrontMaxVoices; ++v) {
+            const int p = v & 1, k = v >> 1, j = k / W + 1, l = k % W;
+            wavefront_voice &wv = job.voice[v];
+            wv.ball = bl[p][j][l];
+            wv.direction = V::is_set(rs[p][j][l]) ? 1 : -1;
+            if (MODE == 1) {
+                const bool kept = fo[p][j][l] == fo[p][j][l];
+                if (kept) wv.fold = fo[p][j][l];
+                wv.fold_dir = kept ? (V::is_set(fr[p][j][l]) ? 1 : -1) : 0;
             }
         }
     }
