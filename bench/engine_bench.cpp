@@ -77,10 +77,10 @@ void bm_motion_floor(benchmark::State &state) {
 void bm_create_release(benchmark::State &state) {
     const bounce_allocator heap = bounce_heap_allocator();
     for (auto _ : state) {
-        t_bounce<> x{};
-        bounce_new(&x, {static_cast<t_int>(state.range(0)), {}, {}, 0}, 44100.0f, heap);
+        bounce_state x{};
+        bounce_create(&x, bounce_clamp_creation({static_cast<t_int>(state.range(0)), {}, {}, 0}), 44100.0f, heap);
         benchmark::DoNotOptimize(x.sin);
-        bounce_dsp_free(&x, heap);
+        bounce_release(&x, heap);
     }
 }
 

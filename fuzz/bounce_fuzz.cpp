@@ -19,7 +19,7 @@
 //   VALUE: a tag byte below 0x80 picks from the table in reader::value, else 8 raw bytes follow
 //   ATOM: type byte mod 4: 0 long (8 bytes), 1 small long (1 byte), 2 symbol, 3 float (VALUE)
 #include "ball_range.h"
-#include "bounce_record.h"
+#include "plugin_record.h"
 #include "standin.h"
 
 #include <cmath>
@@ -33,7 +33,7 @@
 
 namespace {
 
-using record = t_bounce<t_pxobject>;
+using record = bounce_state;
 
 t_class *bounce_class;
 
@@ -97,7 +97,7 @@ struct session {
     bool running = false;
     int ordinary_blocks = 0; // consecutive blocks with ordinary inputs and rate
 
-    record *r() const { return reinterpret_cast<record *>(x); }
+    record *r() const { return rec(x); }
     int n() const { return static_cast<int>(r()->voice_count); }
 
     void create(reader &in) {

@@ -1,7 +1,6 @@
 // The built plug-in, loaded and driven through the stand-in host as the host would: registration,
 // creation, help labels, messages, the DSP hookup, and rendering against the engine.
 #include "bounce_engine.h"
-#include "controls.h"
 #include "plugin_fixture.h"
 #include "standin.h"
 
@@ -17,7 +16,7 @@ namespace {
 using standin::make_float;
 using standin::make_long;
 using standin::make_sym;
-using record = bounce_max_record;
+using record = bounce_state;
 
 class Plugin : public plugin_test {
   protected:
@@ -79,7 +78,7 @@ TEST_F(Plugin, CreationArgumentsGiveInletsOutletsAndMode) {
         EXPECT_EQ(rec(x)->mode, c.mode) << c.name;
         EXPECT_EQ(rec(x)->bound_lo, c.lo) << c.name;
         EXPECT_EQ(rec(x)->bound_hi, c.hi) << c.name;
-        EXPECT_TRUE(rec(x)->obj.z_misc & Z_NO_INPLACE) << c.name;
+        EXPECT_TRUE(reinterpret_cast<t_pxobject *>(x)->z_misc & Z_NO_INPLACE) << c.name;
         standin::free_instance(x);
     }
 }
@@ -351,9 +350,9 @@ TEST_F(Plugin, RenderEqualsTheEngineDrivenDirectly) {
         const std::vector<short> counts = {0, 0, 0, 1, 0, 0, 0, 1};
         ASSERT_TRUE(standin::start_dsp(x, counts, frames));
 
-        t_bounce<> e{};
+        bounce_state e{};
         const bounce_allocator heap = bounce_heap_allocator();
-        ASSERT_TRUE(bounce_new(&e, {n, -0.8, 0.9, mode}, 44100.0f, heap));
+        ASSERT_TRUE(bounce_create(&e, bounce_clamp_creation({n, -0.8, 0.9, mode}), 44100.0f, heap));
         bounce_store_float(&e, 2, 220.0);
         bounce_store_float(&e, 6, 0.3);
         bounce_store_fm(&e, 1, 3, 0.7);
@@ -375,13 +374,13 @@ TEST_F(Plugin, RenderEqualsTheEngineDrivenDirectly) {
                 std::memcpy(standin::input_buffer(x, k), in[k].data(), frames * sizeof(double));
             }
             ASSERT_TRUE(standin::perform(x, frames));
-            bounce_perform_block(&e, ins.data(), outs.data(), frames);
+            bounce_render_block(&e, ins.data(), outs.data(), frames);
             for (int v = 0; v < n; ++v) {
                 ASSERT_EQ(std::memcmp(standin::output_buffer(x, v), out[v].data(), frames * sizeof(double)), 0)
                     << "mode " << mode << ", block " << b << ", voice " << v;
             }
         }
-        bounce_dsp_free(&e, heap);
+        bounce_release(&e, heap);
         check_memory_now();
         standin::free_instance(x);
     }

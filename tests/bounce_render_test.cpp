@@ -1,7 +1,6 @@
 // Scores rendered through the real plug-in by the renderer's player: vector-size invariance,
 // event timing, and equality with the engine driven directly.
 #include "bounce_engine.h"
-#include "controls.h"
 #include "player.h"
 #include "plugin_fixture.h"
 #include "standin.h"
@@ -58,9 +57,9 @@ TEST_F(Render, RenderEqualsTheEngineDrivenDirectly) {
             "new 2 -1 1 " + std::to_string(mode) + "\nvs 1\nframes 2000\n@0 2 float 440\n"
             "@0 0 shape 1 0.7\n@300 3 float 90\n@300 0 fm 2 1 0.3\n@300 5 float 0.1\n");
 
-        t_bounce<> x{};
+        bounce_state x{};
         const bounce_allocator heap = bounce_heap_allocator();
-        ASSERT_TRUE(bounce_new(&x, {2, -1.0, 1.0, mode}, 44100.0f, heap));
+        ASSERT_TRUE(bounce_create(&x, bounce_clamp_creation({2, -1.0, 1.0, mode}), 44100.0f, heap));
         x.bound_lo_conn = x.bound_hi_conn = 0;
         for (int v = 0; v < 2; ++v) x.hz_conn[v] = x.symm_conn[v] = 0;
         bounce_store_float(&x, 2, 440);
@@ -68,13 +67,13 @@ TEST_F(Render, RenderEqualsTheEngineDrivenDirectly) {
         std::vector<double> a(frames), b(frames), zeros(frames);
         std::vector<double *> ins(6, zeros.data());
         double *outs[2] = {a.data(), b.data()};
-        bounce_perform_block(&x, ins.data(), outs, at);
+        bounce_render_block(&x, ins.data(), outs, at);
         bounce_store_float(&x, 3, 90);
         bounce_store_fm(&x, 2, 1, 0.3);
         bounce_store_float(&x, 5, 0.1);
         double *rest[2] = {a.data() + at, b.data() + at};
-        bounce_perform_block(&x, ins.data(), rest, frames - at);
-        bounce_dsp_free(&x, heap);
+        bounce_render_block(&x, ins.data(), rest, frames - at);
+        bounce_release(&x, heap);
 
         for (long f = 0; f < frames; ++f) {
             ASSERT_EQ(out.samples[2 * f], a[f]) << "mode " << mode << ", frame " << f;
@@ -91,17 +90,17 @@ TEST_F(Render, ConnectedInletReadsTheInputFile) {
     for (int f = 0; f < 100; ++f) input.samples.push_back(1000.0 + f);
     const render::audio_buffer out = render_score("new 1\nvs 16\nframes 256\nconnect 2 0\n", &input);
 
-    t_bounce<> x{};
+    bounce_state x{};
     const bounce_allocator heap = bounce_heap_allocator();
-    ASSERT_TRUE(bounce_new(&x, {}, 44100.0f, heap));
+    ASSERT_TRUE(bounce_create(&x, bounce_clamp_creation({}), 44100.0f, heap));
     x.bound_lo_conn = x.bound_hi_conn = x.symm_conn[0] = 0;
     x.hz_conn[0] = 1;
     std::vector<double> hz(256, 0.0), zeros(256), expected(256);
     std::copy(input.samples.begin(), input.samples.end(), hz.begin());
     double *ins[4] = {zeros.data(), zeros.data(), hz.data(), zeros.data()};
     double *outs[1] = {expected.data()};
-    bounce_perform_block(&x, ins, outs, 256);
-    bounce_dsp_free(&x, heap);
+    bounce_render_block(&x, ins, outs, 256);
+    bounce_release(&x, heap);
     EXPECT_EQ(std::memcmp(out.samples.data(), expected.data(), 256 * sizeof(double)), 0);
 }
 

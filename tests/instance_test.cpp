@@ -1,5 +1,6 @@
 // Creation and release: presets, clamps, the initial layout, the tables, failing allocations.
 #include "engine_fixture.h"
+#include "lookup_tables.h"
 
 #include <cmath>
 #include <cstring>
@@ -134,22 +135,22 @@ TEST(Instance, EveryFailedAllocationIsCleanedUp) {
     for (int voices : {1, 3, 10}) {
         checked_heap probe;
         {
-            t_bounce<> x{};
-            ASSERT_TRUE(bounce_new(&x, {voices, {}, {}, {}}, 44100.0f, probe.allocator()));
-            bounce_dsp_free(&x, probe.allocator());
+            bounce_state x{};
+            ASSERT_TRUE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f, probe.allocator()));
+            bounce_release(&x, probe.allocator());
         }
         const int total = probe.allocations;
         EXPECT_EQ(total, 19 + voices);
         for (int k = 0; k < total; ++k) {
             checked_heap heap;
             heap.fail_at = k;
-            t_bounce<> x{};
-            EXPECT_FALSE(bounce_new(&x, {voices, {}, {}, {}}, 44100.0f, heap.allocator()))
+            bounce_state x{};
+            EXPECT_FALSE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f, heap.allocator()))
                 << voices << " voices, allocation " << k;
             EXPECT_TRUE(heap.live.empty()) << voices << " voices, allocation " << k;
             EXPECT_EQ(heap.mismatches, 0);
             // Nothing is left to free twice.
-            bounce_dsp_free(&x, heap.allocator());
+            bounce_release(&x, heap.allocator());
             EXPECT_EQ(heap.mismatches, 0);
         }
     }

@@ -1,5 +1,6 @@
 // The PTR voice step: raw triangle, the early turn, the transition polynomial, neighbour rules
 // and the clamp that never touches the output.
+#include "ptr_step.h"
 #include "step_fixture.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr auto ptr = bounce_ptr_voicecalc<no_host_header>;
+constexpr auto ptr = bounce_ptr_voicecalc;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(PtrStep, MotionTurnsAndOutputs) {

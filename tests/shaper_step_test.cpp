@@ -1,5 +1,6 @@
 // The shaper voice step: motion, turns, neighbour rules, clamp, and the waveshaper's values and
 // table bounds.
+#include "shaper_step.h"
 #include "step_fixture.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr auto shaper = bounce_shaper_voicecalc<no_host_header>;
+constexpr auto shaper = bounce_shaper_voicecalc;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ShaperStep, MotionTurnsAndClamp) {
@@ -88,7 +89,7 @@ TEST(ShaperStep, OutputIsShapedButTheBallIsNot) {
 // NaN, so any read outside them shows as a NaN output.
 struct framed_tables {
     static constexpr int kGuard = 4096;
-    t_bounce<> &x;
+    bounce_state &x;
     double *own_sin, *own_sinh;
     std::vector<double> sin_frame, sinh_frame;
     explicit framed_tables(engine_instance &e)

@@ -57,8 +57,8 @@ struct live {
 
 TEST_F(Robust, CreateReleaseCyclesWithDspRestarts) {
     const long cycles = static_cast<long>(env_number("BOUNCE_LIFECYCLE_CYCLES", 3000));
-    SCOPED_TRACE(seed_note());
-    std::mt19937_64 rng(test_seed());
+    SCOPED_TRACE(bounce_seed_note());
+    std::mt19937_64 rng(bounce_test_seed());
     std::vector<live> pool;
     long created = 0, failed_creations = 0, restarts = 0, blocks = 0, empty_blocks = 0;
 

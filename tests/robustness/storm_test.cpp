@@ -47,7 +47,7 @@ void send_random_message(t_object *x, int n, std::mt19937_64 &rng) {
 
 TEST_F(Robust, MessageStormWhileRendering) {
     const double seconds = env_number("BOUNCE_STORM_SECONDS", 2.0);
-    SCOPED_TRACE(seed_note());
+    SCOPED_TRACE(bounce_seed_note());
     struct target {
         running r;
         int signal_lo; // an inlet whose signal the renderer writes
@@ -83,7 +83,7 @@ TEST_F(Robust, MessageStormWhileRendering) {
     std::string first_bad;
 
     auto sender = [&](int id) {
-        std::mt19937_64 rng(test_seed() + 1 + id);
+        std::mt19937_64 rng(bounce_test_seed() + 1 + id);
         start_together();
         long count = 0;
         while (!stop.load(std::memory_order_relaxed)) {
@@ -96,7 +96,7 @@ TEST_F(Robust, MessageStormWhileRendering) {
     };
     std::thread s0(sender, 0), s1(sender, 1);
     std::thread renderer([&] {
-        std::mt19937_64 rng(test_seed());
+        std::mt19937_64 rng(bounce_test_seed());
         start_together();
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
