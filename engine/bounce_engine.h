@@ -37,6 +37,8 @@ void bounce_release(bounce_state *s, const bounce_allocator &a);
 
 // The signal inlets of an instance of voice_count voices: 2n+2.
 t_int bounce_inlet_count(t_int voice_count);
+// The signal inlets of the largest instance, for bindings that keep per-inlet state in place.
+constexpr t_int kMaxInlets = 2 * kMaxVoices + 2;
 
 // What a signal inlet carries; voice counts from 0.
 enum class bounce_inlet_kind : unsigned char { none, lower_bound, upper_bound, frequency, symmetry };

@@ -3,6 +3,8 @@
 #include "bounce_engine.h"
 #include "relaxed.h"
 
+static_assert(inlet_count(kMaxVoices) == kMaxInlets);
+
 namespace {
 
 // Counts are widened with their sign; any nonzero count is a connection.

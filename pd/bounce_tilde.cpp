@@ -25,7 +25,6 @@
 static_assert(sizeof(t_sample) == sizeof(float) && sizeof(t_float) == sizeof(float),
               "bounce~ is built for Pd with single-precision samples");
 
-constexpr int kMaxInlets = 2 * kMaxVoices + 2;
 constexpr std::uint32_t kIdleBits = 0x7fd0b1ceu;
 
 // What is known of an inlet's connection since the DSP graph was last built.

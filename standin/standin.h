@@ -33,6 +33,7 @@ struct memory_stats {
     std::size_t allocations_in_perform = 0;
     std::size_t frees_in_perform = 0;
     std::size_t failed_allocations = 0; // the ones fail_allocation_after made fail
+    std::size_t remembered_frees = 0;   // freed blocks still told apart from stray pointers
     long unreleased_signal_states = 0;  // instances released without z_dsp_free
 };
 
@@ -67,6 +68,9 @@ HOST_API void set_sample_rate(double hz);
 HOST_API double sample_rate();
 
 inline constexpr int max_vector_size_limit = 4096;
+// How many of the latest frees the host remembers, to count a second free of one of those blocks
+// as a double free; an older block freed again counts as an unknown free.
+inline constexpr std::size_t remembered_frees_limit = 4096;
 
 // Rebuilds the object's chain: one count per signal inlet, max_vector_size in
 // 1..max_vector_size_limit. Calls "dsp64" and sizes the buffers. False when the object has no

@@ -543,6 +543,23 @@ TEST_F(Standin, RecordsBadFreesWithoutCorruptingTheHeap) {
     EXPECT_EQ(m.live_blocks, 0u);
 }
 
+// The record of freed blocks is bounded: a double free of a recent block is still caught, one of
+// a block freed long ago counts as an unknown free.
+TEST_F(Standin, RemembersOnlyTheLatestFrees) {
+    const std::size_t count = standin::remembered_frees_limit + 100;
+    std::vector<void *> blocks;
+    for (std::size_t i = 0; i < count; ++i) blocks.push_back(t_getbytes(8));
+    for (void *b : blocks) t_freebytes(b, 8);
+    standin::memory_stats m = standin::memory();
+    EXPECT_EQ(m.remembered_frees, standin::remembered_frees_limit);
+    t_freebytes(blocks.back(), 8);
+    t_freebytes(blocks.front(), 8);
+    m = standin::memory();
+    EXPECT_EQ(m.double_frees, 1u);
+    EXPECT_EQ(m.unknown_frees, 1u);
+    EXPECT_EQ(m.remembered_frees, standin::remembered_frees_limit);
+}
+
 TEST_F(Standin, LeavesNothingBehindAfterAnInstance) {
     t_fixture *x = make({make_long(2), make_long(2)});
     ASSERT_TRUE(standin::start_dsp(obj(x), {1, 1}, 64));
