@@ -1,8 +1,7 @@
-// What the control messages do to the record, once a binding has read their arguments: each
-// setter validates or clamps its values and stores them, so every host gets the same effects.
-// They run on a control thread (in Pd the float setter also on the audio thread, from perform)
-// while the audio thread may be rendering: every shared field is written whole with a relaxed
-// store.
+// What the control messages do to the record once a binding has read their arguments: each setter
+// validates or clamps its values and stores them, so every host gets the same effects. In Max they
+// run on a control thread while the audio thread may render; in Pd on its one scheduler thread, the
+// float setter from perform itself. Every shared field is written whole with a relaxed store.
 #include "bounce_engine.h"
 #include "relaxed.h"
 #include "symmetry.h"

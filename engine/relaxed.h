@@ -1,8 +1,7 @@
-// Access to fields that the audio thread and the message threads share.
-//
-// A plain double written on one thread while another reads it is a data race in C++. Relaxed
-// atomic accesses make every such read see a whole value, with no lock and no fence: on x86 they
-// compile to the same plain loads and stores. No ordering between different fields is needed.
+// Access to fields that the audio thread and the message threads share. A plain double written on
+// one thread while another reads it is a data race in C++; relaxed atomic accesses make every read
+// see a whole value, with no lock and no fence (on x86 the same plain loads and stores). No
+// ordering between different fields is needed.
 #pragma once
 
 #include <atomic>

@@ -1,23 +1,7 @@
-// libFuzzer target: one byte stream drives the built plug-in through the stand-in host. It is
-// decoded into creation arguments, then a sequence of operations: messages with raw-bit float
-// arguments, connection changes with DSP restarts, sample-rate changes, vector sizes, blocks of
-// raw-bit input samples, re-creation and allocation failures. After every block it checks that
-// perform allocated nothing, that every ball is inside its range when the block's inputs were
-// finite, and that the output is finite when the inputs and the rate have been ordinary for
-// two blocks. Any failure aborts, so libFuzzer keeps the input.
-//
-// Byte format (fuzz/make_seeds.py writes it; past the end every byte reads 0):
-//   rate byte: bit 0 set means a VALUE follows, the host rate before creation
-//   creation: count byte (mod 7), then that many ATOMs
-//   operations until the end, op byte mod 8:
-//     0 float: inlet (signed byte), VALUE        1 message: selector, inlet, count (mod 6), ATOMs
-//     2 connections: one byte per inlet (bit 0), vector size (2 bytes, 1 + mod 4096), DSP start
-//     3 rate: VALUE, DSP start                   4, 5 block: frames (2 bytes, mod vector size + 1),
-//       then per inlet a fill byte: 0 ordinary, 1 one VALUE held, 2 up to 8 VALUEs, 3 a sine
-//     6 empty block                              7 re-creation: flag byte (bit 0: fail one of its
-//       allocations, a byte k follows: the 1 + k mod 40th), then a creation as above
-//   VALUE: a tag byte below 0x80 picks from the table in reader::value, else 8 raw bytes follow
-//   ATOM: type byte mod 4: 0 long (8 bytes), 1 small long (1 byte), 2 symbol, 3 float (VALUE)
+// libFuzzer target: one byte stream drives the built plug-in through the stand-in host, decoded
+// into creation arguments and a sequence of operations (messages, connections, rates, blocks of
+// raw-bit samples, re-creation, allocation failures). After every block it checks the invariants
+// below; any failure aborts, so libFuzzer keeps the input.
 #include "ball_range.h"
 #include "plugin_record.h"
 #include "standin.h"
@@ -37,6 +21,18 @@ using record = bounce_state;
 
 t_class *bounce_class;
 
+// Byte format (fuzz/make_seeds.py writes it; past the end every byte reads 0):
+//   rate byte: bit 0 set means a VALUE follows, the host rate before creation
+//   creation: count byte (mod 7), then that many ATOMs
+//   operations until the end, op byte mod 8:
+//     0 float: inlet (signed byte), VALUE        1 message: selector, inlet, count (mod 6), ATOMs
+//     2 connections: one byte per inlet (bit 0), vector size (2 bytes, 1 + mod 4096), DSP start
+//     3 rate: VALUE, DSP start                   4, 5 block: frames (2 bytes, mod vector size + 1),
+//       then per inlet a fill byte: 0 ordinary, 1 one VALUE held, 2 up to 8 VALUEs, 3 a sine
+//     6 empty block                              7 re-creation: flag byte (bit 0: fail one of its
+//       allocations, a byte k follows: the 1 + k mod 40th), then a creation as above
+//   VALUE: a tag byte below 0x80 picks from the table in reader::value, else 8 raw bytes follow
+//   ATOM: type byte mod 4: 0 long (8 bytes), 1 small long (1 byte), 2 symbol, 3 float (VALUE)
 // Reads the stream; past its end every read gives zeros.
 struct reader {
     const uint8_t *p;
@@ -133,6 +129,9 @@ struct session {
         ordinary_blocks = 0;
     }
 
+    // One block, then the invariants: perform allocated nothing, every ball is inside its range
+    // when the block's inputs were finite, and the output is finite when the inputs and the rate
+    // have been ordinary for two blocks.
     void block(reader &in) {
         if (!running) restart();
         const int frames = in.u16() % (vs + 1);

@@ -1,11 +1,5 @@
-// The bounce~ class for Pure Data: reads Pd's arguments and vectors, calls the engine.
-//
-// Pd hands every signal inlet a vector, filled with the inlet's float while nothing is connected,
-// and says nothing about connections. The engine, like the Max host, reads a float only while no
-// signal is connected. To tell the two apart, every inlet's float is kept at a NaN that no
-// arithmetic produces ("idle"): an inlet whose vector holds it is unconnected. Any other value in
-// an unconnected inlet's vector is a float that arrived since the last block; it goes to the
-// engine's float handler, and the inlet is set back to idle. docs/pd.md has the whole story.
+// The bounce~ class for Pure Data: reads Pd's arguments and vectors, tells floats from signals,
+// calls the engine. docs/pd.md has the whole story of the floats.
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -25,6 +19,12 @@
 static_assert(sizeof(t_sample) == sizeof(float) && sizeof(t_float) == sizeof(float),
               "bounce~ is built for Pd with single-precision samples");
 
+// Pd hands every signal inlet a vector, filled with the inlet's float while nothing is connected,
+// and says nothing about connections. The engine, like the Max host, reads a float only while no
+// signal is connected. To tell the two apart, every inlet's float is kept at a NaN that no
+// arithmetic produces ("idle"): an inlet whose vector holds it is unconnected. Any other value in
+// an unconnected inlet's vector is a float that arrived since the last block; it goes to the
+// engine's float setter, and the inlet is set back to idle.
 constexpr std::uint32_t kIdleBits = 0x7fd0b1ceu;
 
 // What is known of an inlet's connection since the DSP graph was last built.
@@ -217,7 +217,7 @@ static void bounce_fm(t_bounce_pd *x, t_symbol *, int argc, t_atom *argv) {
     }
 }
 
-// "fmoff": clears the whole matrix; its arguments are not read.
+// "fmoff": its arguments are not read.
 static void bounce_fmoff(t_bounce_pd *x, t_symbol *, int, t_atom *) { bounce_clear_fm(&x->s); }
 
 // "shape voice amount"; a missing amount counts as 0.

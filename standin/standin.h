@@ -1,11 +1,6 @@
 // The driver side of the stand-in host: what the renderer, the tests and the fuzzer use to load a
 // plug-in, make instances, send them messages and run their signal processing. The plug-in side is
 // host_api.h; both are served by libMaxAPI and libMaxAudio.
-//
-// Threads: load plug-ins before starting threads (the class registry is not changed after that).
-// Messages may then come from several threads while one thread runs perform; messages to one
-// object are delivered one at a time. Instance creation, release and DSP starts are not meant to
-// race with calls on the same instance.
 #pragma once
 
 #include "host_api.h"
@@ -14,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Threads: load plug-ins before starting threads (the class registry is not changed after that).
+// Messages may then come from several threads while one thread runs perform; messages to one
+// object are delivered one at a time. Instance creation, release and DSP starts are not meant to
+// race with calls on the same instance.
 namespace standin {
 
 struct method_entry {

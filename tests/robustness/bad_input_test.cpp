@@ -1,8 +1,7 @@
 // Bad input on every path into the plug-in, as one table: non-finite, huge, subnormal, zero and
-// negative values on every inlet as a float and as a signal, as every message argument and as
-// every creation argument, and messages with too few, too many or symbol arguments. Each case
-// must not crash, and once the inputs are ordinary again every ball must be inside its range and
-// every output sample finite.
+// negative values on every inlet (float and signal), message and creation argument, and messages
+// with too few, too many or symbol arguments. None may crash; once the inputs are ordinary again,
+// every ball must be inside its range and every output sample finite.
 #include "plugin_harness.h"
 
 #include <cstdint>

@@ -1,8 +1,7 @@
-// Denormals: a host may run perform with flush-to-zero and denormals-are-zero both clear. A ball
-// that cannot move (at a rate of 3e38 Hz a frame's step vanishes against the ball's position)
-// gives a constant output, which the DC blocker then decays toward zero; after sixty seconds of
-// it at 44.1 kHz no subnormal value may be left in the blocker state, the balls or the output.
-// Perform must also leave the floating-point control state as it found it.
+// Denormals with flush-to-zero and denormals-are-zero clear, as a host may leave them: a ball that
+// cannot move (at 3e38 Hz a frame's step vanishes) gives a constant that the DC blocker decays;
+// after sixty seconds at 44.1 kHz no subnormal may be left in its state, the balls or the output.
+// Perform also leaves the floating-point control state as it found it.
 #include "plugin_harness.h"
 
 #include <cfenv>

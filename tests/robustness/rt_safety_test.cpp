@@ -1,8 +1,7 @@
 // Real-time safety of the perform path: over every mode, connection pattern and control setting,
-// perform allocates nothing, frees nothing, posts nothing and calls no host operation. The
-// stand-in counts allocations made during perform; on Linux host_watch counts the host operations
-// the plug-in calls from it. Built with -fsanitize=realtime the wrapped perform routine is also a
-// real-time context, so any allocation, lock or blocking system call in it stops the test.
+// perform allocates nothing, frees nothing, posts nothing and calls no host operation (the
+// stand-in counts allocations, host_watch on Linux the host calls). Built with -fsanitize=realtime
+// any allocation, lock or blocking system call in perform also stops the test.
 #include "plugin_harness.h"
 
 #ifdef BOUNCE_HOST_WATCH
