@@ -1,7 +1,7 @@
 // Engine cost per voice-frame, beside a floor: a plain bank of free-running triangle oscillators
 // (phase step, fold at the bounds, store). Every configuration runs in the same process; the table
 // at the end gives the best of the repetitions and its ratio to the floor of the same voice count.
-//   build/native/bin/engine_bench            (add --benchmark_repetitions=N to change the laps)
+//   build/bench/bin/engine_bench            (add --benchmark_repetitions=N to change the laps)
 #include "bench_patch.h"
 
 #include <benchmark/benchmark.h>

@@ -27,8 +27,8 @@ struct bounce_creation {
 bounce_creation bounce_clamp_creation(const bounce_creation_args &args);
 
 // Fills the record from the creation values and the sample rate (Hz): arrays, tables, the first
-// ball layout. Whatever the record held is overwritten. Returns false on an allocation failure,
-// with nothing left allocated. Values out of range are clamped again.
+// ball layout, every connection flag clear. Whatever the record held is overwritten. Returns false
+// on an allocation failure, with nothing left allocated. Values out of range are clamped again.
 bool bounce_create(bounce_state *s, const bounce_creation &c, t_double srate,
                    const bounce_allocator &a);
 

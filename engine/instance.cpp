@@ -45,8 +45,10 @@ template <class T> void give_back(T *&field, std::size_t count, const bounce_all
 }
 
 // Allocates the arrays, fills the tables and lays out the voices. On an allocation failure it
-// frees what it took and returns false. The voice count must be clamped already.
-bool bounce_alloc_voices(bounce_state *x, const bounce_allocator &a) {
+// frees what it took and returns false. The voice count must be clamped already. Not inlined: with
+// the clamped count in view GCC 12 turns the rows' small fills into rep stos, and creation measured
+// 10 % slower.
+[[gnu::noinline]] bool bounce_alloc_voices(bounce_state *x, const bounce_allocator &a) {
     const std::size_t n = static_cast<std::size_t>(x->voice_count);
     // Start from no arrays, whatever the record held, so that a failure frees only what was
     // taken here.
@@ -92,6 +94,9 @@ bool bounce_alloc_voices(bounce_state *x, const bounce_allocator &a) {
         x->dcblock_on[v] = 0;
         x->dc_prev_in[v] = 0.0;
         x->dc_prev_out[v] = 0.0;
+        // No signal until the first DSP start says otherwise.
+        x->hz_conn[v] = 0;
+        x->symm_conn[v] = 0;
         for (std::size_t i = 0; i < n; ++i)
             x->fm[v][i] = 0.0;
     }
@@ -107,8 +112,13 @@ bounce_creation bounce_clamp_creation(const bounce_creation_args &args) {
 
 bool bounce_create(bounce_state *x, const bounce_creation &c, t_double srate,
                    const bounce_allocator &a) {
-    *x = bounce_state{};
     const bounce_creation k = clamped(c);
+    // Every field gets a value here or from its first writer (the arrays below, the connection
+    // arrays at DSP start, the memos); no rate yet, so an unusable one gives the default.
+    x->srate = 0.0;
+    x->slx4 = 0.0;
+    x->bound_lo_conn = x->bound_hi_conn = 0;
+    x->curr_v = 0;
     x->fmax = kDefaultFmax;
     x->voice_count = k.voice_count;
     x->bound_lo = k.bound_lo;
