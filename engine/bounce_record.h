@@ -13,7 +13,7 @@ constexpr int kTableSize = 2048;
 // The fields keep the order and alignment the record was designed with. Eight of them are part
 // of the record as designed but are not read by the optimised loop, which works from locals:
 // slx4, hz, symm, gradb, aOverb, bOvera, out and curr_v. The loop still sets hz, symm, out and
-// curr_v once per block (dropping those few stores measured no faster).
+// curr_v once per block: dropping those stores saved under 1 % of instructions, and no time.
 struct bounce_state {
     // Fields that the message threads share with the audio thread are 8-byte aligned so that
     // every access is a whole atomic one, on 32-bit builds too (see relaxed.h).

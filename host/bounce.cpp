@@ -92,42 +92,27 @@ static void bounce_bang(t_bounce *x, double) {
 }
 
 static void bounce_assist(t_bounce *x, void *, t_host_long msg, t_host_long arg, char *dst) {
-    if (msg == 1) {
-        const bounce_inlet_role inlet = bounce_inlet_of(x->s.voice_count, arg);
-        switch (inlet.kind) {
-        case bounce_inlet_kind::lower_bound:
-            std::snprintf(dst, kLabelSize, "(signal/float) Lower Bound");
-            break;
-        case bounce_inlet_kind::upper_bound:
-            std::snprintf(dst, kLabelSize, "(signal/float) Upper Bound");
-            break;
-        case bounce_inlet_kind::frequency:
-            std::snprintf(dst, kLabelSize, "(signal/float) freq %ld",
-                          static_cast<long>(inlet.voice + 1));
-            break;
-        case bounce_inlet_kind::symmetry:
-            std::snprintf(dst, kLabelSize, "(signal/float) symmetry %d, (0-1)",
-                          static_cast<int>(inlet.voice + 1));
-            break;
-        case bounce_inlet_kind::none:
-            break;
-        }
-    } else if (msg == 2) {
-        std::snprintf(dst, kLabelSize, "(signal) Wave Output");
+    if (msg == 2) std::snprintf(dst, kLabelSize, "(signal) Wave Output");
+    if (msg != 1) return;
+    const bounce_inlet_role in = bounce_inlet_of(x->s.voice_count, arg);
+    if (in.kind == bounce_inlet_kind::lower_bound) {
+        std::snprintf(dst, kLabelSize, "(signal/float) Lower Bound");
+    } else if (in.kind == bounce_inlet_kind::upper_bound) {
+        std::snprintf(dst, kLabelSize, "(signal/float) Upper Bound");
+    } else if (in.kind == bounce_inlet_kind::frequency) {
+        std::snprintf(dst, kLabelSize, "(signal/float) freq %ld", static_cast<long>(in.voice + 1));
+    } else if (in.kind == bounce_inlet_kind::symmetry) {
+        std::snprintf(dst, kLabelSize, "(signal/float) symmetry %d, (0-1)",
+                      static_cast<int>(in.voice + 1));
     }
 }
 
-// Atom i as a creation value; one past the list is absent.
-static std::optional<t_int> long_arg(short argc, t_atom *argv, short i) {
+// Atom i read by the host's reader, or absent past the list.
+template <class T, class Reader>
+static std::optional<T> creation_arg(short argc, t_atom *argv, short i, Reader read) {
     if (i >= argc) return std::nullopt;
-    t_atom_long v = 0;
-    atom_arg_getlong(&v, i, argc, argv);
-    return v;
-}
-static std::optional<t_double> double_arg(short argc, t_atom *argv, short i) {
-    if (i >= argc) return std::nullopt;
-    double v = 0;
-    atom_arg_getdouble(&v, i, argc, argv);
+    T v = 0;
+    read(&v, i, argc, argv);
     return v;
 }
 
@@ -137,8 +122,9 @@ static void *bounce_new(t_symbol *, short argc, t_atom *argv) {
     auto *x = static_cast<t_bounce *>(object_alloc(bounce_class));
     if (!x) return nullptr;
     const bounce_creation c = bounce_clamp_creation(
-        {long_arg(argc, argv, 0), double_arg(argc, argv, 1), double_arg(argc, argv, 2),
-         atom_getintarg(3, argc, argv)});
+        {creation_arg<t_atom_long>(argc, argv, 0, atom_arg_getlong),
+         creation_arg<double>(argc, argv, 1, atom_arg_getdouble),
+         creation_arg<double>(argc, argv, 2, atom_arg_getdouble), atom_getintarg(3, argc, argv)});
     z_dsp_setup(&x->obj, static_cast<t_host_long>(bounce_inlet_count(c.voice_count)));
     x->obj.z_misc |= Z_NO_INPLACE;
     if (!bounce_create(&x->s, c, static_cast<t_double>(sys_getsr()), host_allocator())) {
