@@ -1,0 +1,471 @@
+// The Bounce unit generator for scsynth: reads SuperCollider's input buffers and unit commands,
+// calls the engine.
+//
+// A Bounce unit has 2n+2 inputs (lower bound, upper bound, n frequencies, n symmetries) and n
+// outputs, n from 1 to 10; the mode (0 shaper, 1 PTR) is the unit's special index. All three are
+// fixed in the SynthDef. An audio-rate input is a connected signal, as a patch cord is in Max; a
+// control-rate or constant input is a float: its value goes to the engine's float handler when
+// the unit is built and again whenever it changes, at the start of a block. docs/sc.md has the
+// whole story.
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "bounce_engine.h"
+#include "controls.h"
+
+// After the engine: the plug-in headers define macros (IN, OUT, Print) that the engine must not
+// see.
+#include <SC_PlugIn.h>
+
+// The server's function table; the plug-in headers' macros call through it. The one global.
+static InterfaceTable *ft;
+
+constexpr int kMaxInputs = 2 * kMaxVoices + 2;
+
+// The unit's own fields after the server's; the engine never looks inside.
+struct bounce_sc_header {
+    Unit unit;
+    bool ready;             // the engine state exists
+    int frames;             // frames per block that the buffers hold
+    std::size_t buffer_doubles;
+    t_double *buffer;       // engine-side copies of the audio inputs, then the engine's outputs
+    t_double *in_d[kMaxInputs];
+    t_double *out_d[kMaxVoices];
+    bool audio[kMaxInputs]; // the input is a signal
+    std::uint32_t last_bits[kMaxInputs]; // a float input's value as last stored
+};
+
+using t_bounce_sc = t_bounce<bounce_sc_header>;
+
+// ---- The engine, all in one place ---------------------------------------------------------------
+// Every call into the engine goes through these few lines, so that moving to another form of the
+// engine's interface changes nothing below.
+
+static bounce_allocator sc_allocator(World *world) {
+    return {[](void *w, std::size_t size) { return RTAlloc(static_cast<World *>(w), size); },
+            [](void *w, void *block, std::size_t) { RTFree(static_cast<World *>(w), block); },
+            world};
+}
+
+// Voice count and mode must be in range already.
+static bool engine_create(t_bounce_sc *x, t_int voices, t_int mode, t_double srate) {
+    bounce_set_presets(x);
+    x->voice_count = voices;
+    x->mode = mode;
+    bounce_clamp_creation_values(x);
+    if (!bounce_alloc_voices(x, sc_allocator(x->obj.unit.mWorld))) return false;
+    bounce_set_srate(x, srate);
+    x->fm_on = 0;
+    return true;
+}
+
+static void engine_release(t_bounce_sc *x) { bounce_dsp_free(x, sc_allocator(x->obj.unit.mWorld)); }
+
+// One flag per input, in input order.
+static void engine_set_connections(t_bounce_sc *x, const t_int *flags) {
+    const t_int n = x->voice_count;
+    store_relaxed(x->bound_lo_conn, flags[0]);
+    store_relaxed(x->bound_hi_conn, flags[1]);
+    for (t_int v = 0; v < n; ++v) {
+        store_relaxed(x->hz_conn[v], flags[v + 2]);
+        store_relaxed(x->symm_conn[v], flags[n + 2 + v]);
+    }
+}
+
+static void engine_render(t_bounce_sc *x, t_double **ins, t_double **outs, long frames) {
+    bounce_perform_block(x, ins, outs, frames);
+}
+
+static void engine_store_float(t_bounce_sc *x, t_int input, t_double f) {
+    bounce_store_float(x, input, f);
+}
+static void engine_store_dc(t_bounce_sc *x, t_int voice0, t_int flag) {
+    bounce_store_dc(x, voice0, flag);
+}
+static bool engine_store_fm(t_bounce_sc *x, t_int in1, t_int out1, t_double depth) {
+    return bounce_store_fm(x, in1, out1, depth);
+}
+static void engine_clear_fm(t_bounce_sc *x) { bounce_clear_fm(x); }
+static void engine_store_shape(t_bounce_sc *x, t_int voice1, t_double amount) {
+    bounce_store_shape(x, voice1, amount);
+}
+static void engine_store_fmax(t_bounce_sc *x, t_double hz) { bounce_store_fmax(x, hz); }
+static t_double engine_fmax(const t_bounce_sc *x) { return load_relaxed(x->fmax); }
+
+// ---- Floating-point state ---------------------------------------------------------------------
+
+// scsynth runs its units with flush-to-zero and denormals-are-zero set; the engine is defined on
+// IEEE arithmetic, so it runs without them, and the conversions from and to the server's floats
+// too (under denormals-are-zero a subnormal float would widen to 0). The server's state comes
+// back afterwards.
+#if defined(__SSE__)
+static unsigned int ieee_arithmetic_begin() {
+    const unsigned int saved = _mm_getcsr();
+    _mm_setcsr(saved & ~0x8040u);
+    return saved;
+}
+static void ieee_arithmetic_end(unsigned int saved) { _mm_setcsr(saved); }
+#else
+static unsigned int ieee_arithmetic_begin() { return 0; }
+static void ieee_arithmetic_end(unsigned int) {}
+#endif
+
+struct ieee_section {
+    unsigned int saved = ieee_arithmetic_begin();
+    ~ieee_section() { ieee_arithmetic_end(saved); }
+};
+
+// ---- Perform ----------------------------------------------------------------------------------
+
+static void bounce_next(t_bounce_sc *x, int frames) {
+    Unit *unit = &x->obj.unit;
+    const ieee_section ieee;
+    const int inputs = static_cast<int>(unit->mNumInputs);
+    const int n = static_cast<int>(x->voice_count);
+    if (frames > x->obj.frames) frames = x->obj.frames;
+    // A float input counts when its value changes; the bits decide, so a NaN is stored once.
+    for (int k = 0; k < inputs; ++k) {
+        if (x->obj.audio[k]) continue;
+        const float value = IN0(k);
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        if (bits != x->obj.last_bits[k]) {
+            x->obj.last_bits[k] = bits;
+            engine_store_float(x, k, static_cast<t_double>(value));
+        }
+    }
+    // Every input is copied before any output is written: the server may give an output the
+    // buffer of an input.
+    for (int k = 0; k < inputs; ++k) {
+        if (!x->obj.audio[k]) continue;
+        const float *in = IN(k);
+        t_double *copy = x->obj.in_d[k];
+        for (int i = 0; i < frames; ++i) copy[i] = static_cast<t_double>(in[i]);
+    }
+    engine_render(x, x->obj.in_d, x->obj.out_d, frames);
+    for (int v = 0; v < n; ++v) {
+        const t_double *result = x->obj.out_d[v];
+        float *out = OUT(v);
+        for (int i = 0; i < frames; ++i) out[i] = static_cast<float>(result[i]);
+    }
+}
+
+// ---- Unit commands ------------------------------------------------------------------------------
+// The arguments are read as the Max binding reads its atoms: an integer where a voice number or a
+// flag is read (a float truncated toward zero, saturating), a 64-bit float where a value is read.
+// A value may come as i, h, f or d, or as a string holding a decimal number (sclang sends its
+// Floats as 32-bit, so the class file sends them as text with 17 digits). Anything else reads 0,
+// as a symbol does in Max.
+
+enum class atom_kind : unsigned char { integer, real, other };
+
+struct cmd_atom {
+    atom_kind kind;
+    t_int integer;
+    t_double real;
+};
+
+// "dc" reads at most kMaxVoices atoms; the others are only counted.
+constexpr int kMaxCmdAtoms = kMaxVoices;
+
+struct cmd_args {
+    int count;
+    cmd_atom atoms[kMaxCmdAtoms];
+};
+
+static t_int saturating_truncate(t_double v) {
+    if (v != v) return 0;
+    if (v >= static_cast<t_double>(std::numeric_limits<t_int>::max()))
+        return std::numeric_limits<t_int>::max();
+    if (v <= static_cast<t_double>(std::numeric_limits<t_int>::min()))
+        return std::numeric_limits<t_int>::min();
+    return static_cast<t_int>(v);
+}
+
+static std::uint32_t big_endian_32(const char *p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
+}
+
+static std::uint64_t big_endian_64(const char *p) {
+    return (static_cast<std::uint64_t>(big_endian_32(p)) << 32) | big_endian_32(p + 4);
+}
+
+// Reads what is left of a unit command's arguments. Every read is checked against the end of
+// the message, whatever its type tags claim; an unknown tag ends the list, since its size is
+// unknown.
+static cmd_args read_args(sc_msg_iter *it) {
+    cmd_args a{};
+    if (!it->tags) return a;
+    const char *pos = it->rdpos;
+    const char *const end = it->endpos;
+    for (const char *tag = it->tags + it->count; *tag; ++tag) {
+        cmd_atom atom{atom_kind::other, 0, 0.0};
+        const std::size_t left = pos <= end ? static_cast<std::size_t>(end - pos) : 0;
+        std::size_t size;
+        switch (*tag) {
+        case 'i':
+        case 'f':
+        case 'c':
+        case 'r':
+        case 'm':
+            size = 4;
+            break;
+        case 'h':
+        case 'd':
+        case 't':
+            size = 8;
+            break;
+        case 's':
+        case 'S': {
+            const void *nul = std::memchr(pos, 0, left);
+            if (!nul) return a;
+            size = (static_cast<const char *>(nul) - pos + 4) & ~std::size_t{3};
+            break;
+        }
+        case 'b': {
+            if (left < 4) return a;
+            size = 4 + ((static_cast<std::size_t>(big_endian_32(pos)) + 3) & ~std::size_t{3});
+            break;
+        }
+        case 'T':
+        case 'F':
+        case 'N':
+        case 'I':
+            size = 0;
+            break;
+        default:
+            return a;
+        }
+        if (size > left) return a;
+        switch (*tag) {
+        case 'i':
+            atom = {atom_kind::integer, static_cast<std::int32_t>(big_endian_32(pos)), 0.0};
+            break;
+        case 'h':
+            atom = {atom_kind::integer,
+                    static_cast<t_int>(static_cast<std::int64_t>(big_endian_64(pos))), 0.0};
+            break;
+        case 'f':
+            atom = {atom_kind::real, 0,
+                    static_cast<t_double>(std::bit_cast<float>(big_endian_32(pos)))};
+            break;
+        case 'd':
+            atom = {atom_kind::real, 0, std::bit_cast<t_double>(big_endian_64(pos))};
+            break;
+        case 's':
+        case 'S': {
+            const char *text = pos;
+            const char *stop = text + std::strlen(text);
+            t_double v = 0.0;
+            auto [at, ec] = std::from_chars(text, stop, v);
+            if (ec == std::errc() && at == stop && text != stop) atom = {atom_kind::real, 0, v};
+            break;
+        }
+        default:
+            break;
+        }
+        pos += size;
+        if (a.count < kMaxCmdAtoms) a.atoms[a.count] = atom;
+        ++a.count;
+    }
+    return a;
+}
+
+// Atom i as an integer; a missing atom reads 0.
+static t_int int_arg(const cmd_args &a, int i) {
+    if (i >= a.count || i >= kMaxCmdAtoms) return 0;
+    const cmd_atom &atom = a.atoms[i];
+    if (atom.kind == atom_kind::integer) return atom.integer;
+    if (atom.kind == atom_kind::real) return saturating_truncate(atom.real);
+    return 0;
+}
+
+// Atom i as a 64-bit float; a missing atom leaves `fallback`.
+static t_double float_arg(const cmd_args &a, int i, t_double fallback) {
+    if (i >= a.count || i >= kMaxCmdAtoms) return fallback;
+    const cmd_atom &atom = a.atoms[i];
+    if (atom.kind == atom_kind::integer) return static_cast<t_double>(atom.integer);
+    if (atom.kind == atom_kind::real) return atom.real;
+    return 0.0;
+}
+
+static t_bounce_sc *ready_unit(Unit *unit) {
+    auto *x = reinterpret_cast<t_bounce_sc *>(unit);
+    return x->obj.ready ? x : nullptr;
+}
+
+// "float input value": what a float on that inlet does in Max; the next change of a control-rate
+// input there overrides it.
+static void bounce_cmd_float(Unit *unit, sc_msg_iter *it) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    const cmd_args a = read_args(it);
+    if (a.count < 2) return;
+    const ieee_section ieee;
+    engine_store_float(x, int_arg(a, 0), float_arg(a, 1, 0.0));
+}
+
+// "dc f1 f2 ...": the DC-blocker flags of the first voices.
+static void bounce_cmd_dc(Unit *unit, sc_msg_iter *it) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    const cmd_args a = read_args(it);
+    for (int i = 0; i < a.count && i < x->voice_count; ++i) engine_store_dc(x, i, int_arg(a, i));
+}
+
+// "fm in out depth": voice `in` modulates the frequency of voice `out` (both from 1).
+static void bounce_cmd_fm(Unit *unit, sc_msg_iter *it) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    const cmd_args a = read_args(it);
+    if (a.count != 3) return;
+    const ieee_section ieee;
+    if (!engine_store_fm(x, int_arg(a, 0), int_arg(a, 1), float_arg(a, 2, 0.0)))
+        Print("ERROR - invalid cross mod argument\n");
+}
+
+// "fmoff": clears the whole matrix; its arguments are not read.
+static void bounce_cmd_fmoff(Unit *unit, sc_msg_iter *) {
+    if (t_bounce_sc *x = ready_unit(unit)) engine_clear_fm(x);
+}
+
+// "shape voice amount"; a missing amount counts as 0.
+static void bounce_cmd_shape(Unit *unit, sc_msg_iter *it) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    const cmd_args a = read_args(it);
+    if (a.count < 1) return;
+    const ieee_section ieee;
+    engine_store_shape(x, int_arg(a, 0), float_arg(a, 1, 0.0));
+}
+
+// "fmax hz": the ceiling of every voice's bounce frequency.
+static void bounce_cmd_fmax(Unit *unit, sc_msg_iter *it) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    const cmd_args a = read_args(it);
+    if (a.count < 1) return;
+    const ieee_section ieee;
+    engine_store_fmax(x, float_arg(a, 0, 0.0));
+}
+
+static void bounce_cmd_bang(Unit *unit, sc_msg_iter *) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    Print("%f\n", engine_fmax(x));
+    Print("bang does nowt\n");
+}
+
+// ---- Creation and release -----------------------------------------------------------------------
+
+static void silence(Unit *unit) {
+    unit->mCalcFunc = ft->fClearUnitOutputs;
+    ClearUnitOutputs(unit, 1);
+}
+
+static void release_buffer(t_bounce_sc *x) {
+    if (x->obj.buffer) RTFree(x->obj.unit.mWorld, x->obj.buffer);
+    x->obj.buffer = nullptr;
+    x->obj.buffer_doubles = 0;
+}
+
+// The buffer holds a copy of each audio input and the n outputs, a block of each.
+static bool reserve_buffer(t_bounce_sc *x) {
+    const int inputs = static_cast<int>(x->obj.unit.mNumInputs);
+    const int n = static_cast<int>(x->voice_count);
+    const int frames = x->obj.frames;
+    int copies = 0;
+    for (int k = 0; k < inputs; ++k) copies += x->obj.audio[k] ? 1 : 0;
+    const std::size_t doubles = static_cast<std::size_t>(copies + n) * frames;
+    x->obj.buffer = static_cast<t_double *>(RTAlloc(x->obj.unit.mWorld, doubles * sizeof(t_double)));
+    if (!x->obj.buffer) return false;
+    x->obj.buffer_doubles = doubles;
+    t_double *next = x->obj.buffer;
+    for (int k = 0; k < inputs; ++k) {
+        x->obj.in_d[k] = nullptr;
+        if (x->obj.audio[k]) {
+            x->obj.in_d[k] = next;
+            next += frames;
+        }
+    }
+    for (int v = 0; v < n; ++v, next += frames) x->obj.out_d[v] = next;
+    return true;
+}
+
+static void Bounce_Ctor(t_bounce_sc *x) {
+    Unit *unit = &x->obj.unit;
+    // The server fills in its own fields only.
+    std::memset(reinterpret_cast<char *>(x) + sizeof(Unit), 0, sizeof(t_bounce_sc) - sizeof(Unit));
+    const ieee_section ieee;
+    const int inputs = static_cast<int>(unit->mNumInputs);
+    const int outputs = static_cast<int>(unit->mNumOutputs);
+    if (outputs < 1 || outputs > kMaxVoices || inputs != 2 * outputs + 2) {
+        Print("Bounce: %d inputs and %d outputs; n outputs (1 to %d) take 2n+2 inputs. "
+              "The unit is silent.\n",
+              inputs, outputs, kMaxVoices);
+        silence(unit);
+        return;
+    }
+    // The mode as the creation argument is clamped in Max: below 0 gives 0, above 1 gives 1.
+    const t_int mode = unit->mSpecialIndex < 0 ? 0 : (unit->mSpecialIndex > 1 ? 1 : unit->mSpecialIndex);
+    x->obj.frames = BUFLENGTH;
+    for (int k = 0; k < inputs; ++k) x->obj.audio[k] = INRATE(k) == calc_FullRate;
+    if (!engine_create(x, outputs, mode, SAMPLERATE)) {
+        Print("Bounce: out of real-time memory (raise the server's memSize); the unit is "
+              "silent.\n");
+        silence(unit);
+        return;
+    }
+    if (!reserve_buffer(x)) {
+        engine_release(x);
+        Print("Bounce: out of real-time memory (raise the server's memSize); the unit is "
+              "silent.\n");
+        silence(unit);
+        return;
+    }
+    t_int flags[kMaxInputs];
+    for (int k = 0; k < inputs; ++k) flags[k] = x->obj.audio[k] ? 1 : 0;
+    engine_set_connections(x, flags);
+    // Float inputs are stored as they stand when the synth is built, as creation arguments and
+    // floats sent before DSP starts are in Max.
+    for (int k = 0; k < inputs; ++k) {
+        if (x->obj.audio[k]) continue;
+        x->obj.last_bits[k] = std::bit_cast<std::uint32_t>(IN0(k));
+        engine_store_float(x, k, static_cast<t_double>(IN0(k)));
+    }
+    x->obj.ready = true;
+    unit->mCalcFunc = reinterpret_cast<UnitCalcFunc>(&bounce_next);
+    // The first output sample before the first block, without moving any ball.
+    ClearUnitOutputs(unit, 1);
+}
+
+static void Bounce_Dtor(t_bounce_sc *x) {
+    if (!x->obj.ready) return;
+    x->obj.ready = false;
+    release_buffer(x);
+    engine_release(x);
+}
+
+// ---- Registration -------------------------------------------------------------------------------
+
+PluginLoad(Bounce) {
+    ft = inTable;
+    // Inputs are copied before outputs are written, so the unit can share buffers.
+    (*ft->fDefineUnit)("Bounce", sizeof(t_bounce_sc), reinterpret_cast<UnitCtorFunc>(&Bounce_Ctor),
+                       reinterpret_cast<UnitDtorFunc>(&Bounce_Dtor), 0);
+    DefineUnitCmd("Bounce", "float", &bounce_cmd_float);
+    DefineUnitCmd("Bounce", "dc", &bounce_cmd_dc);
+    DefineUnitCmd("Bounce", "fm", &bounce_cmd_fm);
+    DefineUnitCmd("Bounce", "fmoff", &bounce_cmd_fmoff);
+    DefineUnitCmd("Bounce", "shape", &bounce_cmd_shape);
+    DefineUnitCmd("Bounce", "fmax", &bounce_cmd_fmax);
+    DefineUnitCmd("Bounce", "bang", &bounce_cmd_bang);
+}
