@@ -95,16 +95,24 @@ def first_difference(ref, got):
 
 # ---- The input file -------------------------------------------------------------------------
 
+# Channels 0-7 are the cross scores' input; 8 is a lower bound that steps onto a 32-bit subnormal.
+INPUT_CHANNELS = cross_check.INPUT_CHANNELS + 1
+SUBNORMAL_BITS = 0x000116C2  # about 1e-40
+
+
 def input_samples(frames):
-    """The cross scores' input channels, rounded to 32-bit float, to `frames` frames (zeros
-    after the cross input's end, as bounce-render reads past an input). Signalling NaNs are
-    set as float bits."""
-    data = np.zeros((frames, cross_check.INPUT_CHANNELS), dtype="<f4")
+    """The input channels, rounded to 32-bit float, to `frames` frames (the cross channels are
+    zero after the cross input's end, as bounce-render reads past an input). Signalling NaNs
+    and subnormals are set as float bits."""
+    data = np.zeros((frames, INPUT_CHANNELS), dtype="<f4")
     for i in range(min(frames, cross_check.INPUT_FRAMES)):
-        data[i] = cross_check.input_frame(i)
+        data[i, :cross_check.INPUT_CHANNELS] = cross_check.input_frame(i)
     bits = data.view("<u4")
     for channel, first, count in cross_check.SIGNALLING:
         bits[first:first + count, channel] = 0x7F800001
+    steps = (np.arange(frames) // 200) % 2 == 1
+    data[:, 8] = -1.0
+    bits[steps, 8] = SUBNORMAL_BITS
     return data
 
 
@@ -113,7 +121,7 @@ def write_inputs(work, frames):
     values (widened as the unit widens them)."""
     data = input_samples(frames)
     wav, f64 = work / "input.wav", work / "input.f64"
-    f.write_wav_float(wav, cross_check.INPUT_CHANNELS, 44100, data.tobytes())
+    f.write_wav_float(wav, INPUT_CHANNELS, 44100, data.tobytes())
     with np.errstate(invalid="ignore"):
         data.astype("<f8").tofile(f64)
     return wav, f64
@@ -142,13 +150,13 @@ def compare_score(name, text, extension, renderer, work, wav, f64):
     reduced.write_text(sc_score.sc_text(s))
     def_path = d / "bounce_score.scsyndef"
     synthdef, score, voices = sc_score.nrt_files(s, "bounce_score", str(def_path.resolve()),
-                                                 str(wav.resolve()), cross_check.INPUT_CHANNELS)
+                                                 str(wav.resolve()), INPUT_CHANNELS)
     def_path.write_bytes(synthdef)
     (d / "score.osc").write_bytes(score)
 
     ref_path = d / "bounce-render.f64"
     code, ref_console = run([renderer, str(reduced), "-i", str(f64), "--channels",
-                             str(cross_check.INPUT_CHANNELS), "-o", str(ref_path)])
+                             str(INPUT_CHANNELS), "-o", str(ref_path)])
     if code != 0:
         raise Fault("%s: bounce-render exited %d\n%s" % (name, code, ref_console))
     ref = np.fromfile(ref_path, dtype="<f8").reshape(-1, voices)
@@ -181,7 +189,8 @@ def compare_score(name, text, extension, renderer, work, wav, f64):
 
 
 def check_render(opts):
-    scores = sorted((HERE.parent / "cross").glob("*.score"))
+    """The scores of tests/cross, then this host's own (tests/sc/*.score)."""
+    scores = sorted((HERE.parent / "cross").glob("*.score")) + sorted(HERE.glob("*.score"))
     if not scores:
         raise Fault("no scores in tests/cross")
     longest = max(sc_score.parse(p.read_text()).frames for p in scores)
