@@ -24,8 +24,9 @@ def _pstring(s):
     return struct.pack(">B", len(b)) + b
 
 
-def synthdef(name, ugens):
-    """One SynthDef, without controls, as a complete file (bytes)."""
+def synthdef(name, ugens, params=()):
+    """One SynthDef as a complete file (bytes). params: the initial values of its controls,
+    named c0, c1, ... (a Control UGen in the list reads them)."""
     constants = []
     index = {}
     for u in ugens:
@@ -38,8 +39,10 @@ def synthdef(name, ugens):
     out = bytearray(b"SCgf" + struct.pack(">iH", 2, 1))
     out += _pstring(name)
     out += struct.pack(">i", len(constants)) + b"".join(constants)
-    out += struct.pack(">i", 0)  # parameters
-    out += struct.pack(">i", 0)  # parameter names
+    out += struct.pack(">i", len(params)) + b"".join(struct.pack(">f", p) for p in params)
+    out += struct.pack(">i", len(params))
+    for k in range(len(params)):
+        out += _pstring("c%d" % k) + struct.pack(">i", k)
     out += struct.pack(">i", len(ugens))
     for u in ugens:
         out += _pstring(u.name)

@@ -13,6 +13,10 @@ out. `sc_text` writes that score back as text, and bounce-render renders that te
 comparison. Messages the object does not take are left out too (Max posts "doesn't
 understand"; the server would answer an unknown unit command with a failure line).
 
+A score of this host's own may name inlets that are fed from a control-rate input instead (a
+comment line `#sc controls K ...`): a Control UGen with one control per inlet, whose floats
+become /n_set, so they travel as 32-bit floats and must be exact in that width.
+
 Message times: bounce-render delivers a message before the first block that starts at or after
 its frame; the server runs a command at the start of the block that contains its time. The
 server's blocks are a power of two long (it rounds other sizes up), so the run takes the largest
@@ -22,6 +26,7 @@ not depend on the block size.
 """
 import math
 import re
+import struct
 
 import sc_files as f
 
@@ -54,12 +59,16 @@ class Score:
         self.connections = {}  # inlet: input channel, from the start
         self.events = []       # (frame, selector, inlet, atoms), in score order
         self.dropped = []      # line numbers of the lines this host cannot play
+        self.controls = []     # inlets fed by a control-rate input (#sc controls)
 
 
 def parse(text):
     s = Score()
     s.lines = text.split("\n")
     for number, line in enumerate(s.lines):
+        if line.startswith("#sc controls"):
+            s.controls = [int(t) for t in line.split()[2:]]
+            continue
         tokens = line.split("#", 1)[0].split()
         if not tokens:
             continue
@@ -90,6 +99,11 @@ def parse(text):
         raise ValueError("the score needs a frames line")
     if s.rate != int(s.rate):
         raise ValueError("the server's sample rate is an integer, not %r" % s.rate)
+    for frame, selector, inlet, atoms in s.events:
+        if selector == "float" and inlet in s.controls and atoms:
+            v = float(atoms[0])
+            if struct.unpack("<f", struct.pack("<f", v))[0] != v and v == v:
+                raise ValueError("@%d: %r on a control is not a 32-bit float" % (frame, v))
     return s
 
 
@@ -134,7 +148,11 @@ def _osc_atom(a):
     return str(a)
 
 
-def unit_command(unit, selector, inlet, atoms):
+def unit_command(s, unit, selector, inlet, atoms):
+    """The message as the server takes it: a unit command, or /n_set for a float on a control."""
+    if selector == "float" and inlet in s.controls:
+        value = float(atoms[0]) if atoms else 0.0
+        return f.osc_message("/n_set", NODE, s.controls.index(inlet), f.Float32(value))
     args = [_osc_atom(a) for a in atoms]
     if selector == "float":
         # A float message always carries its value; an empty one is 0.
@@ -142,29 +160,46 @@ def unit_command(unit, selector, inlet, atoms):
     return f.osc_message("/u_cmd", NODE, unit, selector, *args)
 
 
+def _default(k, voices, lower, upper):
+    """What an unconnected inlet holds at creation."""
+    if k == 0:
+        return -1.0 if lower is None else lower
+    if k == 1:
+        return 1.0 if upper is None else upper
+    return 100.0 if k < voices + 2 else 0.5
+
+
+def control_values(s):
+    """Initial values of the controls, in the order of s.controls."""
+    voices, lower, upper, _ = creation(s)
+    return [_default(k, voices, lower, upper) for k in s.controls]
+
+
 def synth_graph(s, buffer_channels):
     """The UGen list and the index of the Bounce unit in it."""
     voices, lower, upper, mode = creation(s)
     ugens = []
     source = None
+    control = None
+    if s.controls:
+        control = len(ugens)
+        ugens.append(f.UGen("Control", f.CONTROL, [], len(s.controls)))
     if s.connections:
         # Phasor counts frames in float; exact far beyond any score's length.
         ugens.append(f.UGen("Phasor", f.AUDIO, [0.0, 1.0, 0.0, 16777216.0, 0.0], 1))
-        ugens.append(f.UGen("BufRd", f.AUDIO, [float(INPUT_BUFFER), (0, 0), 0.0, 1.0],
-                            buffer_channels))
-        source = 1
+        ugens.append(f.UGen("BufRd", f.AUDIO, [float(INPUT_BUFFER), (len(ugens) - 1, 0), 0.0,
+                                               1.0], buffer_channels))
+        source = len(ugens) - 1
     inputs = []
     for k in range(2 * voices + 2):
         if k in s.connections:
             inputs.append((source, s.connections[k]))
-        elif k == 0:
-            inputs.append(-1.0)
-        elif k == 1:
-            inputs.append(1.0)
-        elif k < voices + 2:
-            inputs.append(100.0)
+        elif k in s.controls:
+            inputs.append((control, s.controls.index(k)))
+        elif k < 2:
+            inputs.append(-1.0 if k == 0 else 1.0)  # the exact bounds follow as commands
         else:
-            inputs.append(0.5)
+            inputs.append(_default(k, voices, lower, upper))
     special = max(min(mode, 2**15 - 1), -2**15)
     unit = len(ugens)
     ugens.append(f.UGen("Bounce", f.AUDIO, inputs, voices, special))
@@ -200,18 +235,18 @@ def nrt_files(s, def_name, def_path, buffer_path, buffer_channels):
     first.append(f.osc_message("/d_load", def_path))
     first.append(f.osc_message("/s_new", def_name, NODE, 0, 0))
     # The creation bounds at full width: the SynthDef holds them as 32-bit constants.
-    if lower is not None:
-        first.append(unit_command(unit, "float", 0, [lower]))
-    if upper is not None:
-        first.append(unit_command(unit, "float", 1, [upper]))
+    if lower is not None and 0 not in s.controls:
+        first.append(unit_command(s, unit, "float", 0, [lower]))
+    if upper is not None and 1 not in s.controls:
+        first.append(unit_command(s, unit, "float", 1, [upper]))
     by_block = {}
     for frame, selector, inlet, atoms in sorted(s.events, key=lambda e: due_block(e[0], s.vs)):
         by_block.setdefault(due_block(frame, s.vs), []).append(
-            unit_command(unit, selector, inlet, atoms))
+            unit_command(s, unit, selector, inlet, atoms))
     bundles = [f.osc_bundle(0.0, first + by_block.pop(0, []))]
     for block in sorted(by_block):
         if block < s.frames:
             bundles.append(f.osc_bundle((block + 0.5) / s.rate, by_block[block]))
     # The render ends with the last command: one at the score's end.
     bundles.append(f.osc_bundle(s.frames / s.rate, [f.osc_message("/c_set", 0, 0)]))
-    return f.synthdef(def_name, ugens), f.nrt_score(bundles), voices
+    return f.synthdef(def_name, ugens, control_values(s)), f.nrt_score(bundles), voices
