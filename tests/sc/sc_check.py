@@ -39,8 +39,8 @@ STANDARD_PLUGINS = "/usr/lib/SuperCollider/plugins"
 TIMEOUT = 300  # seconds for one server or language run
 # What the server and the unit say when something went wrong. The unit's own "ERROR - invalid
 # cross mod argument" is a console line of the object, expected where bounce-render has it.
-ERROR_LINE = re.compile(r"error|fail|exception|not installed|not found|alloc|segmentation|abort",
-                        re.IGNORECASE)
+ERROR_LINE = re.compile(r"error|fail|exception|not installed|not found|alloc|segmentation|abort|"
+                        r"unit is silent|memory", re.IGNORECASE)
 EXPECTED_UNIT_LINES = ("ERROR - invalid cross mod argument",)
 LOAD_LINES = 3  # the Max class's lines at load, which bounce-render posts first
 
@@ -95,9 +95,29 @@ def first_difference(ref, got):
 
 # ---- The input file -------------------------------------------------------------------------
 
-# Channels 0-7 are the cross scores' input; 8 is a lower bound that steps onto a 32-bit subnormal.
-INPUT_CHANNELS = cross_check.INPUT_CHANNELS + 1
+# Channels 0-7 are the cross scores' input; 8 is a lower bound that steps onto a 32-bit
+# subnormal; 9-12 are a lower bound, an upper bound, a frequency and a symmetry with stretches of
+# NaN, infinities and huge values, finite again from WILD_END on.
+INPUT_CHANNELS = cross_check.INPUT_CHANNELS + 5
 SUBNORMAL_BITS = 0x000116C2  # about 1e-40
+WILD_SANE = (-1.0, 1.0, 300.0, 0.3)
+WILD_END = 6100
+
+
+def wild_channels(frames):
+    """Channels 9-12: each input alone, then all at once, takes NaN, inf, -inf and 3e38."""
+    out = np.tile(np.array(WILD_SANE, dtype="<f4"), (frames, 1))
+    bad = (np.nan, np.inf, -np.inf, 3e38, -3e38)
+    for c in range(4):
+        for j, v in enumerate(bad[:3]):
+            first = 1000 * (c + 1) + 100 * j
+            out[first:first + 80, c] = v
+    for j, v in enumerate(bad):
+        out[5000 + 200 * j:5100 + 200 * j, :] = v
+    # At the last, the kinds alternate sample by sample.
+    for i in range(5000 + 200 * len(bad), WILD_END):
+        out[i, :] = bad[i % 3]
+    return out
 
 
 def input_samples(frames):
@@ -113,6 +133,7 @@ def input_samples(frames):
     steps = (np.arange(frames) // 200) % 2 == 1
     data[:, 8] = -1.0
     bits[steps, 8] = SUBNORMAL_BITS
+    data[:, 9:13] = wild_channels(frames)
     return data
 
 
@@ -141,8 +162,9 @@ def unit_lines(console, wanted):
     return [line.strip() for line in console.splitlines() if line.strip() in wanted_set]
 
 
-def compare_score(name, text, extension, renderer, work, wav, f64):
-    """Renders one score both ways; returns a line of what agreed, raises Fault otherwise."""
+def compare_score(name, text, extension, renderer, work, wav, f64, finite_from=None):
+    """Renders one score both ways; returns a line of what agreed, raises Fault otherwise.
+    From frame finite_from on, every output must also be finite and move."""
     s = sc_score.parse(text)
     d = work / name
     d.mkdir(parents=True, exist_ok=True)
@@ -181,7 +203,14 @@ def compare_score(name, text, extension, renderer, work, wav, f64):
     said = unit_lines(console, expected)
     if said != expected:
         raise Fault("%s: the unit posted %r, bounce-render %r" % (name, said, expected))
-    moving = sum(1 for v in range(voices) if np.ptp(got[np.isfinite(got[:, v]), v]) > 0)
+    if finite_from is not None:
+        tail = got[finite_from:]
+        if not np.isfinite(tail).all():
+            raise Fault("%s: output not finite after frame %d" % (name, finite_from))
+        if (np.ptp(tail, axis=0) == 0).any():
+            raise Fault("%s: an output stands still after frame %d" % (name, finite_from))
+    with np.errstate(over="ignore", invalid="ignore"):
+        moving = sum(1 for v in range(voices) if np.ptp(got[np.isfinite(got[:, v]), v]) > 0)
     return "%-26s %6d frames x %2d voices, blocks of %4d: same bits as bounce-render (%d lines " \
            "left out, %d console lines)" % (name, s.frames, voices, block, len(s.dropped),
                                              len(expected)) + (
@@ -207,6 +236,217 @@ def check_render(opts):
     return faults
 
 
+# ---- Bad input --------------------------------------------------------------------------------
+
+# Unit commands that must change nothing: (command, arguments, unit lines they post). A string
+# that is not a number reads 0, as a symbol does in Max.
+GARBAGE = [
+    ("fm", [], 0), ("fm", [1, 2], 0), ("fm", [1, 2, 0.5, 9], 0),
+    ("fm", ["abc", "def", "ghi"], 1), ("fm", [f.Float32(float("nan")), 1, 0.5], 1),
+    ("fm", [f.Int64(2**40), 1, 0.5], 1), ("fm", [1e300, 1, 0.5], 1), ("fm", [-2**31, 1, 0.5], 1),
+    ("fm", [1, 2, f.Raw("d", b"\0\0")], 0),            # data shorter than its tag
+    ("fm", [1, f.Raw("q", b""), 0.5], 0),               # a tag of no known size
+    ("fm", [f.Raw("TFNI", b"")], 0),                     # four atoms without data
+    ("shape", [], 0), ("shape", [0, 0.5], 0), ("shape", [99, 0.5], 0),
+    ("shape", [-2**31, 0.5], 0), ("shape", [f.Raw("b", b"\0\0\0\4abcd"), 0.5], 0),
+    ("shape", [f.Raw("s", b"1234")], 0),                  # a string without its end
+    ("shape", [f.Raw("b", b"\x7f\xff\xff\xff")], 0),     # a blob longer than the message
+    ("fmax", [], 0), ("fmax", [0], 0), ("fmax", [-1], 0), ("fmax", [15000.5], 0),
+    ("fmax", [float("nan")], 0), ("fmax", [float("inf")], 0), ("fmax", ["abc"], 0),
+    ("fmax", ["1e99999"], 0),
+    ("dc", [], 0), ("dc", ["abc", f.Float32(float("nan"))], 0),
+    ("float", [], 0), ("float", [99, 1.0], 0), ("float", [-1, 5.0], 0),
+    ("float", [f.Int64(2**62), 3.0], 0), ("float", [2], 0),
+]
+# Messages the server itself refuses, each with one failure line.
+SERVER_REFUSES = [
+    ("/u_cmd", sc_score.NODE, 0, "nonsense", 1, 2),     # no such command
+    ("/u_cmd", sc_score.NODE, 99, "fm", 1, 2, 0.5),     # no such unit
+    ("/u_cmd", sc_score.NODE, 1, "fm", 1, 2, 0.5),      # a unit without that command (Out)
+    ("/u_cmd", 9999, 0, "fm", 1, 2, 0.5),               # no such node
+]
+# After them, messages that must still work; the same in both runs.
+VALID = [("fmax", [3000.0]), ("bang", []), ("fm", [1, 2, 0.5]), ("shape", [2, 0.75]),
+         ("dc", [0, 1])]
+
+
+def garbage_run(opts, name, garbage):
+    """Two voices over 0.2 s: optionally the garbage at 0.05 s, then VALID at 0.1 s."""
+    d = opts.work / name
+    d.mkdir(parents=True, exist_ok=True)
+    ugens = [f.UGen("Bounce", f.AUDIO, [-1.0, 1.0, 220.0, 330.0, 0.5, 0.5], 2, 0),
+             f.UGen("Out", f.AUDIO, [0.0, (0, 0), (0, 1)], 0)]
+    def_path = d / "garbage.scsyndef"
+    def_path.write_bytes(f.synthdef("garbage", ugens))
+    cmd = lambda c, args: f.osc_message("/u_cmd", sc_score.NODE, 0, c, *args)  # noqa: E731
+    bundles = [f.osc_bundle(0.0, [f.osc_message("/d_load", str(def_path)),
+                                  f.osc_message("/s_new", "garbage", sc_score.NODE, 0, 0)])]
+    if garbage:
+        bundles.append(f.osc_bundle(0.05, [cmd(c, a) for c, a, _ in GARBAGE] +
+                                    [f.osc_message(*m) for m in SERVER_REFUSES]))
+    bundles.append(f.osc_bundle(0.1, [cmd(c, a) for c, a in VALID]))
+    bundles.append(f.osc_bundle(0.2, [f.osc_message("/c_set", 0, 0)]))
+    (d / "score.osc").write_bytes(f.nrt_score(bundles))
+    console = scsynth(opts.extension, d / "score.osc", d / "out.wav", 44100, 2, 64)
+    (d / "console.txt").write_text(console)
+    return console, read_output(d / "out.wav", 2, 8820)
+
+
+def check_garbage(opts):
+    """Garbage unit commands change nothing: the output is that of a run without them, and
+    valid commands after them still work."""
+    clean_console, clean = garbage_run(opts, "garbage_clean", False)
+    console, got = garbage_run(opts, "garbage", True)
+    faults = []
+    if error_lines(clean_console):
+        faults.append("garbage: the clean run reported %r" % error_lines(clean_console))
+    if not np.array_equal(clean.view("<u4"), got.view("<u4")):
+        faults.append("garbage: the output differs from the clean run's at %s" %
+                      first_difference(clean, got))
+    refused = [line for line in console.splitlines() if line.startswith("FAILURE IN SERVER")]
+    if len(refused) != len(SERVER_REFUSES):
+        faults.append("garbage: %d server failure lines for %d refused messages: %r" % (
+            len(refused), len(SERVER_REFUSES), refused))
+    others = [line for line in error_lines(console) if not line.startswith("FAILURE IN SERVER")]
+    if others:
+        faults.append("garbage: the server reported %r" % others)
+    invalid = sum(1 for line in console.splitlines()
+                  if line.strip() == "ERROR - invalid cross mod argument")
+    if invalid != sum(n for _, _, n in GARBAGE):
+        faults.append("garbage: %d invalid-fm lines, expected %d" % (
+            invalid, sum(n for _, _, n in GARBAGE)))
+    for lines in (clean_console, console):
+        if "1500.000000\nbang does nowt" not in lines:
+            faults.append("garbage: bang after the garbage did not post the new ceiling")
+    if not faults:
+        print("garbage: %d bad unit commands and %d refused messages change nothing; the "
+              "commands after them work" % (len(GARBAGE), len(SERVER_REFUSES)))
+    return faults
+
+
+# Bounce units of shapes the class never builds: (inputs, outputs, rate, special index,
+# silent). The rest of the synth must go on.
+SHAPES = [
+    (2, 0, f.AUDIO, 0, True), (0, 1, f.AUDIO, 0, True), (24, 11, f.AUDIO, 0, True),
+    (5, 3, f.AUDIO, 0, True), (9, 3, f.AUDIO, 0, True), (22, 10, f.AUDIO, -7, False),
+    (4, 1, f.AUDIO, 300, False), (8, 3, f.CONTROL, 1, False), (4, 1, f.SCALAR, 0, False),
+]
+NAN, INF = float("nan"), float("inf")
+
+
+def check_shapes(opts):
+    """Voice counts out of range, odd input counts, out-of-range modes, control and scalar
+    rate; non-finite constant inputs repaired by float commands."""
+    d = opts.work / "shapes"
+    d.mkdir(parents=True, exist_ok=True)
+    ugens, outs = [], []
+    for inputs, outputs, rate, special, _ in SHAPES:
+        consts = [-1.0, 1.0] + [200.0] * max(0, (inputs - 2) // 2)
+        consts = (consts + [0.5] * inputs)[:inputs]
+        ugens.append(f.UGen("Bounce", rate, consts, outputs, special))
+        outs.append([(len(ugens) - 1, v) for v in range(outputs)] if rate == f.AUDIO else [])
+    # Three voices with NaN and infinite constants on every kind of input, in both modes.
+    nonfinite = []
+    for mode in (0, 1):
+        nonfinite.append(len(ugens))
+        ugens.append(f.UGen("Bounce", f.AUDIO, [NAN, INF, NAN, INF, -INF, NAN, INF, -INF], 3,
+                            mode))
+        outs.append([(len(ugens) - 1, v) for v in range(3)])
+    channels = [o for group in outs for o in group]
+    ugens.append(f.UGen("Out", f.AUDIO, [0.0] + channels, 0))
+    def_path = d / "shapes.scsyndef"
+    def_path.write_bytes(f.synthdef("shapes", ugens))
+    repair = [f.osc_message("/u_cmd", sc_score.NODE, u, "float", k, v)
+              for u in nonfinite for k, v in enumerate([-1.0, 1.0, 200, 300, 400, 0.5, 0.5, 0.5])]
+    # Commands to the silent units must be ignored.
+    silent = [f.osc_message("/u_cmd", sc_score.NODE, u, c, *a)
+              for u, shape in enumerate(SHAPES) if shape[4]
+              for c, a in (("fm", [1, 1, 0.5]), ("bang", []), ("float", [0, 1.0]))]
+    bundles = [f.osc_bundle(0.0, [f.osc_message("/d_load", str(def_path)),
+                                  f.osc_message("/s_new", "shapes", sc_score.NODE, 0, 0)]),
+               f.osc_bundle(0.05, repair + silent),
+               f.osc_bundle(0.2, [f.osc_message("/c_set", 0, 0)])]
+    (d / "score.osc").write_bytes(f.nrt_score(bundles))
+    console = scsynth(opts.extension, d / "score.osc", d / "out.wav", 44100, len(channels), 64)
+    (d / "console.txt").write_text(console)
+    faults = []
+    said = [line for line in console.splitlines() if line.startswith("Bounce:")]
+    expected = [shape for shape in SHAPES if shape[4]]
+    if len(said) != len(expected) or not all("unit is silent" in line for line in said):
+        faults.append("shapes: the unit posted %r for %d bad shapes" % (said, len(expected)))
+    others = [line for line in error_lines(console) if not line.startswith("Bounce:")]
+    if others:
+        faults.append("shapes: the server reported %r" % others)
+    got = read_output(d / "out.wav", len(channels), 8820)
+    at = 0
+    for (inputs, outputs, rate, special, quiet), group in zip(SHAPES, outs):
+        block = got[:, at:at + len(group)]
+        at += len(group)
+        if quiet and block.any():
+            faults.append("shapes: a unit with %d inputs and %d outputs is not silent" % (
+                inputs, outputs))
+        if not quiet and group and (not np.isfinite(block).all() or np.ptp(block) == 0):
+            faults.append("shapes: %d voices, mode %d: output not finite or not moving" % (
+                outputs, special))
+    tail = got[int(0.06 * 44100):, at:]
+    if not np.isfinite(tail).all() or (np.ptp(tail, axis=0) == 0).any():
+        faults.append("shapes: the non-finite constants left output not finite or still")
+    if not faults:
+        print("shapes: %d bad unit shapes silent with a line each; %d others run; non-finite "
+              "constants recover" % (len(expected), len(SHAPES) - len(expected)))
+    return faults
+
+
+def check_memory(opts):
+    """A server without real-time memory for the unit: a line, silence, no crash."""
+    d = opts.work / "memory"
+    d.mkdir(parents=True, exist_ok=True)
+    ugens = [f.UGen("Bounce", f.AUDIO, [-1.0, 1.0] + [100.0] * 10 + [0.5] * 10, 10, 0),
+             f.UGen("Out", f.AUDIO, [0.0] + [(0, v) for v in range(10)], 0)]
+    def_path = d / "memory.scsyndef"
+    def_path.write_bytes(f.synthdef("memory", ugens))
+    bundles = [f.osc_bundle(0.0, [f.osc_message("/d_load", str(def_path)),
+                                  f.osc_message("/s_new", "memory", sc_score.NODE, 0, 0)]),
+               f.osc_bundle(0.01, [f.osc_message("/u_cmd", sc_score.NODE, 0, "fm", 1, 2, 0.5)]),
+               f.osc_bundle(0.05, [f.osc_message("/c_set", 0, 0)])]
+    (d / "score.osc").write_bytes(f.nrt_score(bundles))
+    # 32 kB: room for the server and the synth, not for the unit's tables.
+    console = scsynth(opts.extension, d / "score.osc", d / "out.wav", 44100, 10, 64,
+                      extra=["-m", "32"])
+    (d / "console.txt").write_text(console)
+    said = [line for line in console.splitlines() if line.startswith("Bounce:")]
+    faults = []
+    if len(said) != 1 or "out of real-time memory" not in said[0]:
+        faults.append("memory: the unit posted %r" % said)
+    others = [line for line in error_lines(console) if not line.startswith("Bounce:")]
+    if others:
+        faults.append("memory: the server reported %r" % others)
+    if read_output(d / "out.wav", 10, 2205).any():
+        faults.append("memory: the unit without memory is not silent")
+    if not faults:
+        print("memory: a unit the server has no memory for is silent, with one line")
+    return faults
+
+
+def check_robust(opts):
+    faults = []
+    scores = sorted((HERE / "bad_input").glob("*.score"))
+    wav, f64 = write_inputs(opts.work, max(sc_score.parse(p.read_text()).frames
+                                           for p in scores))
+    for p in scores:
+        try:
+            print(compare_score(p.stem, p.read_text(), opts.extension, opts.renderer, opts.work,
+                                wav, f64, finite_from=WILD_END + 200))
+        except Fault as e:
+            faults.append(str(e))
+    for check in (check_garbage, check_shapes, check_memory):
+        try:
+            faults += check(opts)
+        except Fault as e:
+            faults.append(str(e))
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("check", choices=("render", "robust", "lang"))
@@ -218,7 +458,7 @@ def main():
     opts.work = opts.work.resolve()
     opts.extension = opts.extension.resolve()
     opts.work.mkdir(parents=True, exist_ok=True)
-    checks = {"render": check_render}
+    checks = {"render": check_render, "robust": check_robust}
     try:
         faults = checks[opts.check](opts)
     except Fault as e:
