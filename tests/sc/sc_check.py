@@ -23,6 +23,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import numpy as np
@@ -447,6 +448,183 @@ def check_robust(opts):
     return faults
 
 
+# ---- The language side ----------------------------------------------------------------------
+
+# bounce-render's side of the score that lang_check.scd writes.
+ORDER_SCORE = """new 3 -0.5 0.75 7
+sr 44100
+vs 64
+frames 4410
+@0 2 float 110
+@0 3 float 220.5
+@0 4 float 331
+@0 5 float 0.25
+@0 6 float 0.5
+@0 7 float 0.75
+@640 0 fm 1 2 0.9
+@1280 0 shape 2 -0.35
+@1920 7 float 0.1
+@2560 0 fmax 1234.5678
+@2560 0 dc 0 1 1
+@3200 0 bang
+"""
+
+
+def help_blocks(schelp, out):
+    """Writes the help file's code as a user evaluates it, one piece at a time: each
+    parenthesised region, and each line outside one. A region that defines a SynthDef becomes
+    def_NN.scd (to evaluate), every piece code_NN_MM.scd (to compile). Returns the number of
+    definitions and of code blocks."""
+    blocks, block = [], None
+    for line in schelp.read_text().splitlines():
+        if block is None:
+            if line.strip() == "code::":
+                block = []
+        elif line.strip() == "::":
+            blocks.append(block)
+            block = None
+        else:
+            block.append(line)
+    out.mkdir(parents=True, exist_ok=True)
+    for old in out.glob("*.scd"):
+        old.unlink()
+    defs = 0
+    for k, b in enumerate(blocks):
+        pieces, region = [], None
+        for line in b:
+            if region is None and line == "(":
+                region = []
+            elif region is not None and line == ")":
+                pieces.append(region)
+                if region and region[0].startswith("SynthDef("):
+                    (out / ("def_%02d.scd" % defs)).write_text("\n".join(region) + "\n")
+                    defs += 1
+                region = None
+            elif region is not None:
+                region.append(line)
+            elif line.strip():
+                pieces.append([line])
+        for m, piece in enumerate(pieces):
+            (out / ("code_%02d_%02d.scd" % (k, m))).write_text("\n".join(piece) + "\n")
+    return defs, len(blocks)
+
+
+def sclang(script, work, extension):
+    """Runs sclang headless on a script with only the standard class library and the
+    extension; returns its console. A class library that does not compile, or any error
+    line, ends the run: sclang itself would wait for ever."""
+    home = work / "home"
+    runtime = work / "runtime"
+    for d in (home, runtime):
+        d.mkdir(parents=True, exist_ok=True)
+    runtime.chmod(0o700)
+    config = work / "sclang_conf.yaml"
+    config.write_text("includePaths:\n  - /usr/share/SuperCollider/SCClassLibrary\n  - %s\n"
+                      "excludePaths: []\npostInlineWarnings: false\nexcludeDefaultPaths: true\n"
+                      % extension)
+    env = dict(os.environ, HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
+               XDG_CONFIG_HOME=str(home / "config"), XDG_DATA_HOME=str(home / "data"),
+               QT_QPA_PLATFORM="offscreen", QTWEBENGINE_DISABLE_SANDBOX="1")
+    env.update(BOUNCE_WORK=str(work), BOUNCE_BLOCKS=str(work / "blocks"))
+    proc = subprocess.Popen([SCLANG, "-l", str(config), str(script)], stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                            cwd=str(work))
+    lines = []
+    failed = threading.Event()
+
+    def read():
+        for raw in proc.stdout:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            lines.append(line)
+            if line.startswith("ERROR") or "compiled successfully" in line and "not" in line:
+                failed.set()
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    deadline = TIMEOUT
+    while proc.poll() is None and deadline > 0:
+        # After an error, a little time to exit on its own, then it is stopped.
+        if failed.wait(1.0):
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+            break
+        deadline -= 1
+    if proc.poll() is None:
+        proc.kill()
+        proc.wait()
+        reader.join(5)
+        raise Fault("sclang stopped after %s\n%s" % (
+            "an error" if failed.is_set() else "%d s" % TIMEOUT, "\n".join(lines[-40:])))
+    reader.join(5)
+    return proc.returncode, "\n".join(lines)
+
+
+def check_lang(opts):
+    work = opts.work
+    help_file = opts.extension / "HelpSource" / "Classes" / "Bounce.schelp"
+    defs, blocks = help_blocks(help_file, work / "blocks")
+    for old in list(work.glob("*.scsyndef")) + [work / "help_defs.txt"]:
+        if old.exists():
+            old.unlink()
+    code, console = sclang(HERE / "lang_check.scd", work, opts.extension)
+    (work / "sclang.txt").write_text(console)
+    faults = []
+    failed = [line for line in console.splitlines()
+              if line.startswith("ERROR") or line.startswith("BOUNCE-CHECK FAIL")]
+    if code != 0 or "BOUNCE-CHECK done" not in console or failed:
+        faults.append("sclang exited %d:\n  %s" % (code, "\n  ".join(
+            failed or console.splitlines()[-30:])))
+        return faults
+    passed = console.count("BOUNCE-CHECK ok")
+    print("lang: sclang compiled the class and passed %d checks; the help file has %d code "
+          "blocks, %d SynthDefs" % (passed, blocks, defs))
+
+    # The class's SynthDef and commands through the server, against bounce-render.
+    (work / "order.score").write_text(ORDER_SCORE)
+    ref_path = work / "order.f64"
+    rcode, ref_console = run([opts.renderer, str(work / "order.score"), "-o", str(ref_path)])
+    if rcode != 0:
+        raise Fault("bounce-render exited %d\n%s" % (rcode, ref_console))
+    with np.errstate(over="ignore", invalid="ignore"):
+        ref = np.fromfile(ref_path, dtype="<f8").reshape(-1, 3).astype("<f4")
+    console = scsynth(opts.extension, work / "order.osc", work / "order.wav", 44100, 3, 64)
+    got = read_output(work / "order.wav", 3, 4410)
+    if error_lines(console):
+        faults.append("lang: the server reported %r" % error_lines(console))
+    elif not np.array_equal(ref.view("<u4"), got.view("<u4")):
+        faults.append("lang: the class's SynthDef and commands differ from bounce-render at "
+                      "%s" % first_difference(ref, got))
+    elif unit_lines(console, renderer_console_lines(ref_console)) != \
+            renderer_console_lines(ref_console):
+        faults.append("lang: the unit posted other lines than bounce-render's %r" %
+                      renderer_console_lines(ref_console))
+    else:
+        print("lang: the class's SynthDef and command messages render bounce-render's bits")
+
+    # Each SynthDef of the help file plays a second in the server.
+    names = (work / "help_defs.txt").read_text().split() if defs else []
+    if len(names) != defs:
+        faults.append("lang: %d SynthDef files for %d definitions" % (len(names), defs))
+    for name in names:
+        d = work / ("play_" + name)
+        d.mkdir(exist_ok=True)
+        bundles = [f.osc_bundle(0.0, [f.osc_message("/d_load", str(work / (name + ".scsyndef"))),
+                                      f.osc_message("/s_new", name, sc_score.NODE, 0, 0)]),
+                   f.osc_bundle(1.0, [f.osc_message("/c_set", 0, 0)])]
+        (d / "score.osc").write_bytes(f.nrt_score(bundles))
+        console = scsynth(opts.extension, d / "score.osc", d / "out.wav", 44100, 2, 64)
+        got = read_output(d / "out.wav", 2, 44100)
+        if error_lines(console):
+            faults.append("lang: %s: the server reported %r" % (name, error_lines(console)))
+        elif not np.isfinite(got).all() or np.ptp(got) == 0:
+            faults.append("lang: %s: the output is not finite or does not move" % name)
+        else:
+            print("lang: %-14s plays in the server: finite, peak %.3f" % (
+                name, float(np.abs(got).max())))
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("check", choices=("render", "robust", "lang"))
@@ -458,7 +636,7 @@ def main():
     opts.work = opts.work.resolve()
     opts.extension = opts.extension.resolve()
     opts.work.mkdir(parents=True, exist_ok=True)
-    checks = {"render": check_render, "robust": check_robust}
+    checks = {"render": check_render, "robust": check_robust, "lang": check_lang}
     try:
         faults = checks[opts.check](opts)
     except Fault as e:
