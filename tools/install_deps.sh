@@ -8,6 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libsndfile1-dev python3-matplotlib python3-numpy)
 if [ "$what" = test ]; then
   packages+=(clang libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind
+             supercollider-server supercollider-language supercollider-dev
              g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
   # wine32 is an i386 package, and must be in place before wine first runs: a prefix made
   # without it stays broken for 32-bit programs.

@@ -21,6 +21,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import shutil
 import subprocess
 import sys
 import threading
@@ -60,12 +61,18 @@ def run(args, timeout=TIMEOUT, env=None):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
-def scsynth(extension, score_path, out_path, rate, channels, block, extra=()):
-    """One non-real-time run. Returns the server's console text."""
+def scsynth(extension, score_path, out_path, rate, channels, block, extra=(), home=None):
+    """One non-real-time run. Returns the server's console text. With `home`, the server
+    finds its plug-ins where it looks by default, the extension installed in that home
+    directory among them; otherwise it is given the extension's and the standard ones."""
     args = [SCSYNTH, "-N", str(score_path), "_", str(out_path), str(int(rate)), "WAV", "float",
-            "-o", str(channels), "-i", "0", "-z", str(block), "-D", "0", "-R", "0",
-            "-U", "%s:%s" % (Path(extension) / "plugins", STANDARD_PLUGINS)] + list(extra)
-    code, console = run(args)
+            "-o", str(channels), "-i", "0", "-z", str(block), "-D", "0", "-R", "0"]
+    env = None
+    if home is None:
+        args += ["-U", "%s:%s" % (Path(extension) / "plugins", STANDARD_PLUGINS)]
+    else:
+        env = dict(os.environ, HOME=str(home), XDG_DATA_HOME=str(Path(home) / ".local/share"))
+    code, console = run(args + list(extra), env=env)
     if code != 0:
         raise Fault("scsynth exited %d\n%s" % (code, console))
     return console
@@ -509,24 +516,28 @@ def help_blocks(schelp, out):
     return defs, len(blocks)
 
 
-def sclang(script, work, extension):
-    """Runs sclang headless on a script with only the standard class library and the
-    extension; returns its console. A class library that does not compile, or any error
-    line, ends the run: sclang itself would wait for ever."""
-    home = work / "home"
+def install(extension, home):
+    """Installs the extension folder as the README says: copied into the user's Extensions
+    folder (of a home directory in the build tree)."""
+    target = home / ".local/share/SuperCollider/Extensions" / extension.name
+    if target.exists():
+        shutil.rmtree(target)
+    shutil.copytree(extension, target)
+    return target
+
+
+def sclang(script, work, home):
+    """Runs sclang headless on a script, with its default class paths in `home`; returns its
+    exit code and console. A class library that does not compile, or any error line, ends the
+    run: sclang itself would wait for ever."""
     runtime = work / "runtime"
-    for d in (home, runtime):
-        d.mkdir(parents=True, exist_ok=True)
+    runtime.mkdir(parents=True, exist_ok=True)
     runtime.chmod(0o700)
-    config = work / "sclang_conf.yaml"
-    config.write_text("includePaths:\n  - /usr/share/SuperCollider/SCClassLibrary\n  - %s\n"
-                      "excludePaths: []\npostInlineWarnings: false\nexcludeDefaultPaths: true\n"
-                      % extension)
     env = dict(os.environ, HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
-               XDG_CONFIG_HOME=str(home / "config"), XDG_DATA_HOME=str(home / "data"),
+               XDG_CONFIG_HOME=str(home / ".config"), XDG_DATA_HOME=str(home / ".local/share"),
                QT_QPA_PLATFORM="offscreen", QTWEBENGINE_DISABLE_SANDBOX="1")
     env.update(BOUNCE_WORK=str(work), BOUNCE_BLOCKS=str(work / "blocks"))
-    proc = subprocess.Popen([SCLANG, "-l", str(config), str(script)], stdin=subprocess.DEVNULL,
+    proc = subprocess.Popen([SCLANG, str(script)], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
                             cwd=str(work))
     lines = []
@@ -567,9 +578,14 @@ def check_lang(opts):
     for old in list(work.glob("*.scsyndef")) + [work / "help_defs.txt"]:
         if old.exists():
             old.unlink()
-    code, console = sclang(HERE / "lang_check.scd", work, opts.extension)
+    home = work / "home"
+    installed = install(opts.extension, home)
+    code, console = sclang(HERE / "lang_check.scd", work, home)
     (work / "sclang.txt").write_text(console)
     faults = []
+    if ("Compiling directory '%s'" % installed) not in console and \
+            ("Compiling directory '%s'" % installed.parent) not in console:
+        faults.append("lang: sclang did not compile the installed %s" % installed)
     failed = [line for line in console.splitlines()
               if line.startswith("ERROR") or line.startswith("BOUNCE-CHECK FAIL")]
     if code != 0 or "BOUNCE-CHECK done" not in console or failed:
@@ -588,7 +604,8 @@ def check_lang(opts):
         raise Fault("bounce-render exited %d\n%s" % (rcode, ref_console))
     with np.errstate(over="ignore", invalid="ignore"):
         ref = np.fromfile(ref_path, dtype="<f8").reshape(-1, 3).astype("<f4")
-    console = scsynth(opts.extension, work / "order.osc", work / "order.wav", 44100, 3, 64)
+    console = scsynth(opts.extension, work / "order.osc", work / "order.wav", 44100, 3, 64,
+                      home=home)
     got = read_output(work / "order.wav", 3, 4410)
     if error_lines(console):
         faults.append("lang: the server reported %r" % error_lines(console))
@@ -613,7 +630,8 @@ def check_lang(opts):
                                       f.osc_message("/s_new", name, sc_score.NODE, 0, 0)]),
                    f.osc_bundle(1.0, [f.osc_message("/c_set", 0, 0)])]
         (d / "score.osc").write_bytes(f.nrt_score(bundles))
-        console = scsynth(opts.extension, d / "score.osc", d / "out.wav", 44100, 2, 64)
+        console = scsynth(opts.extension, d / "score.osc", d / "out.wav", 44100, 2, 64,
+                          home=home)
         got = read_output(d / "out.wav", 2, 44100)
         if error_lines(console):
             faults.append("lang: %s: the server reported %r" % (name, error_lines(console)))
