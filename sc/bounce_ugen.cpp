@@ -32,13 +32,13 @@ constexpr int kMaxInputs = 2 * kMaxVoices + 2;
 // The unit's own fields after the server's; the engine never looks inside.
 struct bounce_sc_header {
     Unit unit;
-    bool ready;             // the engine state exists
-    int frames;             // frames per block that the buffers hold
+    bool ready; // the engine state exists
+    int frames; // frames per block that the buffers hold
     std::size_t buffer_doubles;
-    t_double *buffer;       // engine-side copies of the audio inputs, then the engine's outputs
+    t_double *buffer; // engine-side copies of the audio inputs, then the engine's outputs
     t_double *in_d[kMaxInputs];
     t_double *out_d[kMaxVoices];
-    bool audio[kMaxInputs]; // the input is a signal
+    bool audio[kMaxInputs];              // the input is a signal
     std::uint32_t last_bits[kMaxInputs]; // a float input's value as last stored
 };
 
@@ -66,7 +66,9 @@ static bool engine_create(t_bounce_sc *x, t_int voices, t_int mode, t_double sra
     return true;
 }
 
-static void engine_release(t_bounce_sc *x) { bounce_dsp_free(x, sc_allocator(x->obj.unit.mWorld)); }
+static void engine_release(t_bounce_sc *x) {
+    bounce_dsp_free(x, sc_allocator(x->obj.unit.mWorld));
+}
 
 // One flag per input, in input order.
 static void engine_set_connections(t_bounce_sc *x, const t_int *flags) {
@@ -92,12 +94,18 @@ static void engine_store_dc(t_bounce_sc *x, t_int voice0, t_int flag) {
 static bool engine_store_fm(t_bounce_sc *x, t_int in1, t_int out1, t_double depth) {
     return bounce_store_fm(x, in1, out1, depth);
 }
-static void engine_clear_fm(t_bounce_sc *x) { bounce_clear_fm(x); }
+static void engine_clear_fm(t_bounce_sc *x) {
+    bounce_clear_fm(x);
+}
 static void engine_store_shape(t_bounce_sc *x, t_int voice1, t_double amount) {
     bounce_store_shape(x, voice1, amount);
 }
-static void engine_store_fmax(t_bounce_sc *x, t_double hz) { bounce_store_fmax(x, hz); }
-static t_double engine_fmax(const t_bounce_sc *x) { return load_relaxed(x->fmax); }
+static void engine_store_fmax(t_bounce_sc *x, t_double hz) {
+    bounce_store_fmax(x, hz);
+}
+static t_double engine_fmax(const t_bounce_sc *x) {
+    return load_relaxed(x->fmax);
+}
 
 // ---- Floating-point state ---------------------------------------------------------------------
 
@@ -111,9 +119,13 @@ static unsigned int ieee_arithmetic_begin() {
     _mm_setcsr(saved & ~0x8040u);
     return saved;
 }
-static void ieee_arithmetic_end(unsigned int saved) { _mm_setcsr(saved); }
+static void ieee_arithmetic_end(unsigned int saved) {
+    _mm_setcsr(saved);
+}
 #else
-static unsigned int ieee_arithmetic_begin() { return 0; }
+static unsigned int ieee_arithmetic_begin() {
+    return 0;
+}
 static void ieee_arithmetic_end(unsigned int) {}
 #endif
 
@@ -146,13 +158,15 @@ static void bounce_next(t_bounce_sc *x, int frames) {
         if (!x->obj.audio[k]) continue;
         const float *in = IN(k);
         t_double *copy = x->obj.in_d[k];
-        for (int i = 0; i < frames; ++i) copy[i] = static_cast<t_double>(in[i]);
+        for (int i = 0; i < frames; ++i)
+            copy[i] = static_cast<t_double>(in[i]);
     }
     engine_render(x, x->obj.in_d, x->obj.out_d, frames);
     for (int v = 0; v < n; ++v) {
         const t_double *result = x->obj.out_d[v];
         float *out = OUT(v);
-        for (int i = 0; i < frames; ++i) out[i] = static_cast<float>(result[i]);
+        for (int i = 0; i < frames; ++i)
+            out[i] = static_cast<float>(result[i]);
     }
 }
 
@@ -318,7 +332,8 @@ static void bounce_cmd_dc(Unit *unit, sc_msg_iter *it) {
     t_bounce_sc *x = ready_unit(unit);
     if (!x) return;
     const cmd_args a = read_args(it);
-    for (int i = 0; i < a.count && i < x->voice_count; ++i) engine_store_dc(x, i, int_arg(a, i));
+    for (int i = 0; i < a.count && i < x->voice_count; ++i)
+        engine_store_dc(x, i, int_arg(a, i));
 }
 
 // "fm in out depth": voice `in` modulates the frequency of voice `out` (both from 1).
@@ -383,9 +398,11 @@ static bool reserve_buffer(t_bounce_sc *x) {
     const int n = static_cast<int>(x->voice_count);
     const int frames = x->obj.frames;
     int copies = 0;
-    for (int k = 0; k < inputs; ++k) copies += x->obj.audio[k] ? 1 : 0;
+    for (int k = 0; k < inputs; ++k)
+        copies += x->obj.audio[k] ? 1 : 0;
     const std::size_t doubles = static_cast<std::size_t>(copies + n) * frames;
-    x->obj.buffer = static_cast<t_double *>(RTAlloc(x->obj.unit.mWorld, doubles * sizeof(t_double)));
+    x->obj.buffer =
+        static_cast<t_double *>(RTAlloc(x->obj.unit.mWorld, doubles * sizeof(t_double)));
     if (!x->obj.buffer) return false;
     x->obj.buffer_doubles = doubles;
     t_double *next = x->obj.buffer;
@@ -396,7 +413,8 @@ static bool reserve_buffer(t_bounce_sc *x) {
             next += frames;
         }
     }
-    for (int v = 0; v < n; ++v, next += frames) x->obj.out_d[v] = next;
+    for (int v = 0; v < n; ++v, next += frames)
+        x->obj.out_d[v] = next;
     return true;
 }
 
@@ -415,9 +433,11 @@ static void Bounce_Ctor(t_bounce_sc *x) {
         return;
     }
     // The mode as the creation argument is clamped in Max: below 0 gives 0, above 1 gives 1.
-    const t_int mode = unit->mSpecialIndex < 0 ? 0 : (unit->mSpecialIndex > 1 ? 1 : unit->mSpecialIndex);
+    const t_int mode =
+        unit->mSpecialIndex < 0 ? 0 : (unit->mSpecialIndex > 1 ? 1 : unit->mSpecialIndex);
     x->obj.frames = BUFLENGTH;
-    for (int k = 0; k < inputs; ++k) x->obj.audio[k] = INRATE(k) == calc_FullRate;
+    for (int k = 0; k < inputs; ++k)
+        x->obj.audio[k] = INRATE(k) == calc_FullRate;
     if (!engine_create(x, outputs, mode, SAMPLERATE)) {
         Print("Bounce: out of real-time memory (raise the server's memSize); the unit is "
               "silent.\n");
@@ -432,7 +452,8 @@ static void Bounce_Ctor(t_bounce_sc *x) {
         return;
     }
     t_int flags[kMaxInputs];
-    for (int k = 0; k < inputs; ++k) flags[k] = x->obj.audio[k] ? 1 : 0;
+    for (int k = 0; k < inputs; ++k)
+        flags[k] = x->obj.audio[k] ? 1 : 0;
     engine_set_connections(x, flags);
     // Float inputs are stored as they stand when the synth is built, as creation arguments and
     // floats sent before DSP starts are in Max.
