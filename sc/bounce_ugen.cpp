@@ -13,9 +13,11 @@
 
 #include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "bounce_engine.h"
 #include "controls.h"
@@ -29,8 +31,9 @@ static InterfaceTable *ft;
 
 constexpr int kMaxInputs = 2 * kMaxVoices + 2;
 
-// The unit's own fields after the server's; the engine never looks inside.
-struct bounce_sc_header {
+// The unit: the server's fields first, then the binding's, then the engine's record, which
+// knows nothing of the server.
+struct t_bounce_sc {
     Unit unit;
     bool ready; // the engine state exists
     int frames; // frames per block that the buffers hold
@@ -40,9 +43,11 @@ struct bounce_sc_header {
     t_double *out_d[kMaxVoices];
     bool audio[kMaxInputs];              // the input is a signal
     std::uint32_t last_bits[kMaxInputs]; // a float input's value as last stored
+    t_bounce<> engine;
 };
 
-using t_bounce_sc = t_bounce<bounce_sc_header>;
+// The server allocates the unit as plain memory and reads its Unit at the start.
+static_assert(std::is_standard_layout_v<t_bounce_sc> && std::is_trivial_v<t_bounce_sc>);
 
 // ---- The engine, all in one place ---------------------------------------------------------------
 // Every call into the engine goes through these few lines, so that moving to another form of the
@@ -55,56 +60,62 @@ static bounce_allocator sc_allocator(World *world) {
 }
 
 // Voice count and mode must be in range already.
+// Voice count and mode must be in range already.
 static bool engine_create(t_bounce_sc *x, t_int voices, t_int mode, t_double srate) {
-    bounce_set_presets(x);
-    x->voice_count = voices;
-    x->mode = mode;
-    bounce_clamp_creation_values(x);
-    if (!bounce_alloc_voices(x, sc_allocator(x->obj.unit.mWorld))) return false;
-    bounce_set_srate(x, srate);
-    x->fm_on = 0;
+    t_bounce<> *e = &x->engine;
+    bounce_set_presets(e);
+    e->voice_count = voices;
+    e->mode = mode;
+    bounce_clamp_creation_values(e);
+    if (!bounce_alloc_voices(e, sc_allocator(x->unit.mWorld))) return false;
+    bounce_set_srate(e, srate);
+    e->fm_on = 0;
     return true;
 }
 
 static void engine_release(t_bounce_sc *x) {
-    bounce_dsp_free(x, sc_allocator(x->obj.unit.mWorld));
+    bounce_dsp_free(&x->engine, sc_allocator(x->unit.mWorld));
 }
 
 // One flag per input, in input order.
 static void engine_set_connections(t_bounce_sc *x, const t_int *flags) {
-    const t_int n = x->voice_count;
-    store_relaxed(x->bound_lo_conn, flags[0]);
-    store_relaxed(x->bound_hi_conn, flags[1]);
+    t_bounce<> *e = &x->engine;
+    const t_int n = e->voice_count;
+    store_relaxed(e->bound_lo_conn, flags[0]);
+    store_relaxed(e->bound_hi_conn, flags[1]);
     for (t_int v = 0; v < n; ++v) {
-        store_relaxed(x->hz_conn[v], flags[v + 2]);
-        store_relaxed(x->symm_conn[v], flags[n + 2 + v]);
+        store_relaxed(e->hz_conn[v], flags[v + 2]);
+        store_relaxed(e->symm_conn[v], flags[n + 2 + v]);
     }
 }
 
 static void engine_render(t_bounce_sc *x, t_double **ins, t_double **outs, long frames) {
-    bounce_perform_block(x, ins, outs, frames);
+    bounce_perform_block(&x->engine, ins, outs, frames);
 }
 
+static t_int engine_voice_count(const t_bounce_sc *x) {
+    return x->engine.voice_count;
+}
 static void engine_store_float(t_bounce_sc *x, t_int input, t_double f) {
-    bounce_store_float(x, input, f);
+    bounce_store_float(&x->engine, input, f);
 }
 static void engine_store_dc(t_bounce_sc *x, t_int voice0, t_int flag) {
-    bounce_store_dc(x, voice0, flag);
+    bounce_store_dc(&x->engine, voice0, flag);
 }
 static bool engine_store_fm(t_bounce_sc *x, t_int in1, t_int out1, t_double depth) {
-    return bounce_store_fm(x, in1, out1, depth);
+    return bounce_store_fm(&x->engine, in1, out1, depth);
 }
 static void engine_clear_fm(t_bounce_sc *x) {
-    bounce_clear_fm(x);
+    bounce_clear_fm(&x->engine);
 }
 static void engine_store_shape(t_bounce_sc *x, t_int voice1, t_double amount) {
-    bounce_store_shape(x, voice1, amount);
+    bounce_store_shape(&x->engine, voice1, amount);
 }
 static void engine_store_fmax(t_bounce_sc *x, t_double hz) {
-    bounce_store_fmax(x, hz);
+    bounce_store_fmax(&x->engine, hz);
 }
 static t_double engine_fmax(const t_bounce_sc *x) {
-    return load_relaxed(x->fmax);
+    return load_relaxed(x->engine.fmax);
 }
 
 // ---- Floating-point state ---------------------------------------------------------------------
@@ -137,33 +148,33 @@ struct ieee_section {
 // ---- Perform ----------------------------------------------------------------------------------
 
 static void bounce_next(t_bounce_sc *x, int frames) {
-    Unit *unit = &x->obj.unit;
+    Unit *unit = &x->unit;
     const ieee_section ieee;
     const int inputs = static_cast<int>(unit->mNumInputs);
-    const int n = static_cast<int>(x->voice_count);
-    if (frames > x->obj.frames) frames = x->obj.frames;
+    const int n = static_cast<int>(engine_voice_count(x));
+    if (frames > x->frames) frames = x->frames;
     // A float input counts when its value changes; the bits decide, so a NaN is stored once.
     for (int k = 0; k < inputs; ++k) {
-        if (x->obj.audio[k]) continue;
+        if (x->audio[k]) continue;
         const float value = IN0(k);
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-        if (bits != x->obj.last_bits[k]) {
-            x->obj.last_bits[k] = bits;
+        if (bits != x->last_bits[k]) {
+            x->last_bits[k] = bits;
             engine_store_float(x, k, static_cast<t_double>(value));
         }
     }
     // Every input is copied before any output is written: the server may give an output the
     // buffer of an input.
     for (int k = 0; k < inputs; ++k) {
-        if (!x->obj.audio[k]) continue;
+        if (!x->audio[k]) continue;
         const float *in = IN(k);
-        t_double *copy = x->obj.in_d[k];
+        t_double *copy = x->in_d[k];
         for (int i = 0; i < frames; ++i)
             copy[i] = static_cast<t_double>(in[i]);
     }
-    engine_render(x, x->obj.in_d, x->obj.out_d, frames);
+    engine_render(x, x->in_d, x->out_d, frames);
     for (int v = 0; v < n; ++v) {
-        const t_double *result = x->obj.out_d[v];
+        const t_double *result = x->out_d[v];
         float *out = OUT(v);
         for (int i = 0; i < frames; ++i)
             out[i] = static_cast<float>(result[i]);
@@ -313,7 +324,7 @@ static t_double float_arg(const cmd_args &a, int i, t_double fallback) {
 
 static t_bounce_sc *ready_unit(Unit *unit) {
     auto *x = reinterpret_cast<t_bounce_sc *>(unit);
-    return x->obj.ready ? x : nullptr;
+    return x->ready ? x : nullptr;
 }
 
 // "float input value": what a float on that inlet does in Max; the next change of a control-rate
@@ -332,7 +343,7 @@ static void bounce_cmd_dc(Unit *unit, sc_msg_iter *it) {
     t_bounce_sc *x = ready_unit(unit);
     if (!x) return;
     const cmd_args a = read_args(it);
-    for (int i = 0; i < a.count && i < x->voice_count; ++i)
+    for (int i = 0; i < a.count && i < engine_voice_count(x); ++i)
         engine_store_dc(x, i, int_arg(a, i));
 }
 
@@ -387,41 +398,40 @@ static void silence(Unit *unit) {
 }
 
 static void release_buffer(t_bounce_sc *x) {
-    if (x->obj.buffer) RTFree(x->obj.unit.mWorld, x->obj.buffer);
-    x->obj.buffer = nullptr;
-    x->obj.buffer_doubles = 0;
+    if (x->buffer) RTFree(x->unit.mWorld, x->buffer);
+    x->buffer = nullptr;
+    x->buffer_doubles = 0;
 }
 
 // The buffer holds a copy of each audio input and the n outputs, a block of each.
 static bool reserve_buffer(t_bounce_sc *x) {
-    const int inputs = static_cast<int>(x->obj.unit.mNumInputs);
-    const int n = static_cast<int>(x->voice_count);
-    const int frames = x->obj.frames;
+    const int inputs = static_cast<int>(x->unit.mNumInputs);
+    const int n = static_cast<int>(engine_voice_count(x));
+    const int frames = x->frames;
     int copies = 0;
     for (int k = 0; k < inputs; ++k)
-        copies += x->obj.audio[k] ? 1 : 0;
+        copies += x->audio[k] ? 1 : 0;
     const std::size_t doubles = static_cast<std::size_t>(copies + n) * frames;
-    x->obj.buffer =
-        static_cast<t_double *>(RTAlloc(x->obj.unit.mWorld, doubles * sizeof(t_double)));
-    if (!x->obj.buffer) return false;
-    x->obj.buffer_doubles = doubles;
-    t_double *next = x->obj.buffer;
+    x->buffer = static_cast<t_double *>(RTAlloc(x->unit.mWorld, doubles * sizeof(t_double)));
+    if (!x->buffer) return false;
+    x->buffer_doubles = doubles;
+    t_double *next = x->buffer;
     for (int k = 0; k < inputs; ++k) {
-        x->obj.in_d[k] = nullptr;
-        if (x->obj.audio[k]) {
-            x->obj.in_d[k] = next;
+        x->in_d[k] = nullptr;
+        if (x->audio[k]) {
+            x->in_d[k] = next;
             next += frames;
         }
     }
     for (int v = 0; v < n; ++v, next += frames)
-        x->obj.out_d[v] = next;
+        x->out_d[v] = next;
     return true;
 }
 
 static void Bounce_Ctor(t_bounce_sc *x) {
-    Unit *unit = &x->obj.unit;
-    // The server fills in its own fields only.
-    std::memset(reinterpret_cast<char *>(x) + sizeof(Unit), 0, sizeof(t_bounce_sc) - sizeof(Unit));
+    Unit *unit = &x->unit;
+    // The server fills in its own fields only; the engine wants a zero-filled record.
+    std::memset(&x->ready, 0, sizeof(t_bounce_sc) - offsetof(t_bounce_sc, ready));
     const ieee_section ieee;
     const int inputs = static_cast<int>(unit->mNumInputs);
     const int outputs = static_cast<int>(unit->mNumOutputs);
@@ -435,9 +445,9 @@ static void Bounce_Ctor(t_bounce_sc *x) {
     // The mode as the creation argument is clamped in Max: below 0 gives 0, above 1 gives 1.
     const t_int mode =
         unit->mSpecialIndex < 0 ? 0 : (unit->mSpecialIndex > 1 ? 1 : unit->mSpecialIndex);
-    x->obj.frames = BUFLENGTH;
+    x->frames = BUFLENGTH;
     for (int k = 0; k < inputs; ++k)
-        x->obj.audio[k] = INRATE(k) == calc_FullRate;
+        x->audio[k] = INRATE(k) == calc_FullRate;
     if (!engine_create(x, outputs, mode, SAMPLERATE)) {
         Print("Bounce: out of real-time memory (raise the server's memSize); the unit is "
               "silent.\n");
@@ -453,24 +463,24 @@ static void Bounce_Ctor(t_bounce_sc *x) {
     }
     t_int flags[kMaxInputs];
     for (int k = 0; k < inputs; ++k)
-        flags[k] = x->obj.audio[k] ? 1 : 0;
+        flags[k] = x->audio[k] ? 1 : 0;
     engine_set_connections(x, flags);
     // Float inputs are stored as they stand when the synth is built, as creation arguments and
     // floats sent before DSP starts are in Max.
     for (int k = 0; k < inputs; ++k) {
-        if (x->obj.audio[k]) continue;
-        x->obj.last_bits[k] = std::bit_cast<std::uint32_t>(IN0(k));
+        if (x->audio[k]) continue;
+        x->last_bits[k] = std::bit_cast<std::uint32_t>(IN0(k));
         engine_store_float(x, k, static_cast<t_double>(IN0(k)));
     }
-    x->obj.ready = true;
+    x->ready = true;
     unit->mCalcFunc = reinterpret_cast<UnitCalcFunc>(&bounce_next);
     // The first output sample before the first block, without moving any ball.
     ClearUnitOutputs(unit, 1);
 }
 
 static void Bounce_Dtor(t_bounce_sc *x) {
-    if (!x->obj.ready) return;
-    x->obj.ready = false;
+    if (!x->ready) return;
+    x->ready = false;
     release_buffer(x);
     engine_release(x);
 }
