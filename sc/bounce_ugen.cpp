@@ -12,14 +12,13 @@
 #endif
 
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include "bounce_engine.h"
+#include "command_args.h"
 #include "controls.h"
 
 // After the engine: the plug-in headers define macros (IN, OUT, Print) that the engine must not
@@ -182,144 +181,11 @@ static void bounce_next(t_bounce_sc *x, int frames) {
 }
 
 // ---- Unit commands ------------------------------------------------------------------------------
-// The arguments are read as the Max binding reads its atoms: an integer where a voice number or a
-// flag is read (a float truncated toward zero, saturating), a 64-bit float where a value is read.
-// A value may come as i, h, f or d, or as a string holding a decimal number (sclang sends its
-// Floats as 32-bit, so the class file sends them as text with 17 digits). Anything else reads 0,
-// as a symbol does in Max.
+// The arguments are read as the Max binding reads its atoms (command_args.h).
 
-enum class atom_kind : unsigned char { integer, real, other };
-
-struct cmd_atom {
-    atom_kind kind;
-    t_int integer;
-    t_double real;
-};
-
-// "dc" reads at most kMaxVoices atoms; the others are only counted.
-constexpr int kMaxCmdAtoms = kMaxVoices;
-
-struct cmd_args {
-    int count;
-    cmd_atom atoms[kMaxCmdAtoms];
-};
-
-static t_int saturating_truncate(t_double v) {
-    if (v != v) return 0;
-    if (v >= static_cast<t_double>(std::numeric_limits<t_int>::max()))
-        return std::numeric_limits<t_int>::max();
-    if (v <= static_cast<t_double>(std::numeric_limits<t_int>::min()))
-        return std::numeric_limits<t_int>::min();
-    return static_cast<t_int>(v);
-}
-
-static std::uint32_t big_endian_32(const char *p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return std::endian::native == std::endian::little ? __builtin_bswap32(v) : v;
-}
-
-static std::uint64_t big_endian_64(const char *p) {
-    return (static_cast<std::uint64_t>(big_endian_32(p)) << 32) | big_endian_32(p + 4);
-}
-
-// Reads what is left of a unit command's arguments. Every read is checked against the end of
-// the message, whatever its type tags claim; an unknown tag ends the list, since its size is
-// unknown.
 static cmd_args read_args(sc_msg_iter *it) {
-    cmd_args a{};
-    if (!it->tags) return a;
-    const char *pos = it->rdpos;
-    const char *const end = it->endpos;
-    for (const char *tag = it->tags + it->count; *tag; ++tag) {
-        cmd_atom atom{atom_kind::other, 0, 0.0};
-        const std::size_t left = pos <= end ? static_cast<std::size_t>(end - pos) : 0;
-        std::size_t size;
-        switch (*tag) {
-        case 'i':
-        case 'f':
-        case 'c':
-        case 'r':
-        case 'm':
-            size = 4;
-            break;
-        case 'h':
-        case 'd':
-        case 't':
-            size = 8;
-            break;
-        case 's':
-        case 'S': {
-            const void *nul = std::memchr(pos, 0, left);
-            if (!nul) return a;
-            size = (static_cast<const char *>(nul) - pos + 4) & ~std::size_t{3};
-            break;
-        }
-        case 'b': {
-            if (left < 4) return a;
-            size = 4 + ((static_cast<std::size_t>(big_endian_32(pos)) + 3) & ~std::size_t{3});
-            break;
-        }
-        case 'T':
-        case 'F':
-        case 'N':
-        case 'I':
-            size = 0;
-            break;
-        default:
-            return a;
-        }
-        if (size > left) return a;
-        switch (*tag) {
-        case 'i':
-            atom = {atom_kind::integer, static_cast<std::int32_t>(big_endian_32(pos)), 0.0};
-            break;
-        case 'h':
-            atom = {atom_kind::integer,
-                    static_cast<t_int>(static_cast<std::int64_t>(big_endian_64(pos))), 0.0};
-            break;
-        case 'f':
-            atom = {atom_kind::real, 0,
-                    static_cast<t_double>(std::bit_cast<float>(big_endian_32(pos)))};
-            break;
-        case 'd':
-            atom = {atom_kind::real, 0, std::bit_cast<t_double>(big_endian_64(pos))};
-            break;
-        case 's':
-        case 'S': {
-            const char *text = pos;
-            const char *stop = text + std::strlen(text);
-            t_double v = 0.0;
-            auto [at, ec] = std::from_chars(text, stop, v);
-            if (ec == std::errc() && at == stop && text != stop) atom = {atom_kind::real, 0, v};
-            break;
-        }
-        default:
-            break;
-        }
-        pos += size;
-        if (a.count < kMaxCmdAtoms) a.atoms[a.count] = atom;
-        ++a.count;
-    }
-    return a;
-}
-
-// Atom i as an integer; a missing atom reads 0.
-static t_int int_arg(const cmd_args &a, int i) {
-    if (i >= a.count || i >= kMaxCmdAtoms) return 0;
-    const cmd_atom &atom = a.atoms[i];
-    if (atom.kind == atom_kind::integer) return atom.integer;
-    if (atom.kind == atom_kind::real) return saturating_truncate(atom.real);
-    return 0;
-}
-
-// Atom i as a 64-bit float; a missing atom leaves `fallback`.
-static t_double float_arg(const cmd_args &a, int i, t_double fallback) {
-    if (i >= a.count || i >= kMaxCmdAtoms) return fallback;
-    const cmd_atom &atom = a.atoms[i];
-    if (atom.kind == atom_kind::integer) return static_cast<t_double>(atom.integer);
-    if (atom.kind == atom_kind::real) return atom.real;
-    return 0.0;
+    if (!it->tags) return cmd_args{};
+    return read_command_args(it->tags + it->count, it->rdpos, it->endpos);
 }
 
 static t_bounce_sc *ready_unit(Unit *unit) {

@@ -15,7 +15,8 @@ after most failures (a unit it cannot find leaves a silent file).
       builds the help file's SynthDefs; the server then plays them
 
 DIR of --extension is the built extension folder (Bounce/, with plugins/, Classes/ and
-HelpSource/). Exit 0 when every check passes.
+HelpSource/). --preload LIB preloads LIB into every server run: the runtime of a sanitizer that
+the plug-in was built with. Exit 0 when every check passes.
 """
 import argparse
 import concurrent.futures
@@ -36,6 +37,9 @@ import sc_files as f  # noqa: E402
 import sc_score  # noqa: E402
 
 SCSYNTH = "scsynth"
+# A library to preload into the server (--preload): the runtime of a sanitizer the plug-in was
+# built with.
+PRELOAD = None
 SCLANG = "sclang"
 STANDARD_PLUGINS = "/usr/lib/SuperCollider/plugins"
 TIMEOUT = 300  # seconds for one server or language run
@@ -67,11 +71,15 @@ def scsynth(extension, score_path, out_path, rate, channels, block, extra=(), ho
     directory among them; otherwise it is given the extension's and the standard ones."""
     args = [SCSYNTH, "-N", str(score_path), "_", str(out_path), str(int(rate)), "WAV", "float",
             "-o", str(channels), "-i", "0", "-z", str(block), "-D", "0", "-R", "0"]
-    env = None
+    env = dict(os.environ)
     if home is None:
         args += ["-U", "%s:%s" % (Path(extension) / "plugins", STANDARD_PLUGINS)]
     else:
-        env = dict(os.environ, HOME=str(home), XDG_DATA_HOME=str(Path(home) / ".local/share"))
+        env.update(HOME=str(home), XDG_DATA_HOME=str(Path(home) / ".local/share"))
+    if PRELOAD:
+        # The server's own memory is not the unit's to check for leaks.
+        env.update(LD_PRELOAD=PRELOAD, ASAN_OPTIONS="detect_leaks=0:abort_on_error=1",
+                   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
     code, console = run(args + list(extra), env=env)
     if code != 0:
         raise Fault("scsynth exited %d\n%s" % (code, console))
@@ -650,7 +658,10 @@ def main():
     parser.add_argument("--renderer", required=True)
     parser.add_argument("--work", required=True, type=Path)
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--preload", help="a library to preload into the server")
     opts = parser.parse_args()
+    global PRELOAD
+    PRELOAD = opts.preload
     opts.work = opts.work.resolve()
     opts.extension = opts.extension.resolve()
     opts.work.mkdir(parents=True, exist_ok=True)
