@@ -3,8 +3,10 @@
 // worklet, the score worker and Node all use this file, so it needs nothing but WebAssembly and
 // typed arrays (an audio worklet has neither fetch nor TextDecoder).
 
-// The most samples a score render may hold in the page (8 bytes each while rendering).
+// The most samples a render may hold in the page (8 bytes each while a score renders).
 export const kMaxRenderSamples = 2 ** 25;
+// The frames of one block of the browser's audio graph.
+export const kRenderQuantum = 128;
 
 const kWasiBadFile = 8;
 const kWasiNoSeek = 70;
@@ -59,35 +61,35 @@ export function instantiate_bounce(module, on_text = () => {}) {
 // ---- the live instance
 
 // Creates an instance of `voices` voices in `mode` (both clamped as the object clamps them) that
-// renders blocks of up to block_frames frames. Throws when the module cannot make it.
+// renders blocks of up to max_frames frames. Throws when the module cannot make it.
 export function new_live_instance(x, { voices, bound_lo, bound_hi, mode, sample_rate,
-                                       block_frames = 128 }) {
-  const handle = x.bw_new(voices, bound_lo, bound_hi, mode, sample_rate, block_frames);
+                                       max_frames = 4096 }) {
+  const handle = x.bw_new(voices, bound_lo, bound_hi, mode, sample_rate, max_frames);
   if (!handle) throw new Error('the module could not create the instance');
-  const live = {
+  return {
     handle,
     voices: x.bw_voices(handle),
     mode: x.bw_mode(handle),
+    max_frames,
     buffer: null,
-    outputs: [], // per voice, a view of its output vector
+    frames: 0,
+    outputs: [], // per voice, a view of the block just rendered
   };
-  views_of(x, live, block_frames);
-  return live;
 }
 
-function views_of(x, live, block_frames) {
-  live.buffer = x.memory.buffer;
-  const at = x.bw_outputs(live.handle);
-  live.outputs = [];
-  for (let v = 0; v < live.voices; ++v)
-    live.outputs.push(new Float64Array(live.buffer, at + v * block_frames * 8, block_frames));
-  live.block_frames = block_frames;
-}
-
-// Renders one block; live.outputs then hold it. Allocates nothing unless memory has grown.
+// Renders one block of `frames` frames (at most max_frames); live.outputs then hold it. The views
+// are made again only when the block length changes or memory has grown, so a steady stream of
+// blocks allocates nothing.
 export function render_block(x, live, frames) {
-  x.bw_render(live.handle, frames);
-  if (live.buffer !== x.memory.buffer) views_of(x, live, live.block_frames);
+  frames = x.bw_render(live.handle, frames);
+  if (live.buffer !== x.memory.buffer || live.frames !== frames) {
+    live.buffer = x.memory.buffer;
+    live.frames = frames;
+    const at = x.bw_outputs(live.handle);
+    live.outputs = [];
+    for (let v = 0; v < live.voices; ++v)
+      live.outputs.push(new Float64Array(live.buffer, at + v * live.max_frames * 8, frames));
+  }
 }
 
 export function free_live_instance(x, live) {
@@ -131,7 +133,7 @@ export function score_of(settings, controls, frames) {
   const lines = [
     `new ${settings.voices} ${score_float(settings.bound_lo)} ${score_float(settings.bound_hi)} ${settings.mode}`,
     `sr ${score_float(settings.sample_rate)}`,
-    `vs ${settings.block_frames ?? 128}`,
+    `vs ${kRenderQuantum}`,
     `frames ${frames}`,
   ];
   for (const c of controls) {
