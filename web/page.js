@@ -753,6 +753,8 @@ const bounce = {
   last_render: null,
   last_score: null,
   render_score: (text, input) => render_score(text, input),
+  // Per voice, the distance between the lowest and the highest point on the live scope.
+  scope_swing: () => (live ? live.data.map((d) => Math.max(...d) - Math.min(...d)) : []),
   ready: null,
 };
 window.bounce = bounce;
