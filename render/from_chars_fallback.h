@@ -1,13 +1,14 @@
 // std::from_chars for a double, for a standard library that lacks it (the WebAssembly
 // toolchain's libc++): strtod on a terminated copy, held to from_chars' rules. No leading blank,
 // no '+', no hexadecimal ("0x1p3" reads as 0, up to the x), and a number that would round to
-// zero or to infinity is out of range, leaving `value` as it was.
+// zero or to infinity is out of range, leaving `value` as it was; a NaN has no payload.
 #pragma once
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -35,7 +36,10 @@ inline std::from_chars_result from_chars_double(const char *first, const char *l
             if (text[i] >= '1' && text[i] <= '9') out_of_range = true;
     }
     if (out_of_range) return {first + used, std::errc::result_out_of_range};
-    value = v;
+    // from_chars reads no NaN payload ("nan(123)"), only the sign.
+    value = std::isnan(v)
+                ? std::copysign(std::numeric_limits<double>::quiet_NaN(), p == first ? 1.0 : -1.0)
+                : v;
     return {first + used, std::errc()};
 }
 

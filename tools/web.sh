@@ -27,7 +27,10 @@ if ! command -v emcmake >/dev/null; then
   exit 2
 fi
 
-emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release -DBOUNCE_WERROR=ON >/dev/null
+if ! log=$(emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release -DBOUNCE_WERROR=ON 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
 cmake --build build/wasm -j "$(nproc)"
 [ "$serve" = 1 ] || exit 0
 echo "open http://127.0.0.1:$port/ in a browser (Ctrl-C stops the server)"

@@ -53,8 +53,12 @@ struct web_render {
 
 // ---- memory for JavaScript's arguments and results
 
-WEB_EXPORT("bw_alloc") void *bw_alloc(std::size_t bytes) { return std::malloc(bytes ? bytes : 1); }
-WEB_EXPORT("bw_release") void bw_release(void *p) { std::free(p); }
+WEB_EXPORT("bw_alloc") void *bw_alloc(std::size_t bytes) {
+    return std::malloc(bytes ? bytes : 1);
+}
+WEB_EXPORT("bw_release") void bw_release(void *p) {
+    std::free(p);
+}
 
 // ---- the live instance
 
@@ -87,9 +91,15 @@ WEB_EXPORT("bw_delete") void bw_delete(web_instance *w) {
     delete w;
 }
 
-WEB_EXPORT("bw_voices") t_int bw_voices(const web_instance *w) { return w->voices; }
-WEB_EXPORT("bw_mode") t_int bw_mode(const web_instance *w) { return web_engine_mode(w->engine); }
-WEB_EXPORT("bw_outputs") double *bw_outputs(web_instance *w) { return w->outputs.data(); }
+WEB_EXPORT("bw_voices") t_int bw_voices(const web_instance *w) {
+    return w->voices;
+}
+WEB_EXPORT("bw_mode") t_int bw_mode(const web_instance *w) {
+    return web_engine_mode(w->engine);
+}
+WEB_EXPORT("bw_outputs") double *bw_outputs(web_instance *w) {
+    return w->outputs.data();
+}
 
 // Renders `frames` (held to 0..max_frames) into the outputs; returns the frames rendered.
 WEB_EXPORT("bw_render") long bw_render(web_instance *w, long frames) {
@@ -107,11 +117,15 @@ WEB_EXPORT("bw_dc") void bw_dc(web_instance *w, t_int voice, t_int flag) {
 WEB_EXPORT("bw_fm") int bw_fm(web_instance *w, t_int in, t_int out, double depth) {
     return web_engine_fm(w->engine, in, out, depth) ? 1 : 0;
 }
-WEB_EXPORT("bw_fmoff") void bw_fmoff(web_instance *w) { web_engine_fmoff(w->engine); }
+WEB_EXPORT("bw_fmoff") void bw_fmoff(web_instance *w) {
+    web_engine_fmoff(w->engine);
+}
 WEB_EXPORT("bw_shape") void bw_shape(web_instance *w, t_int voice, double amount) {
     web_engine_shape(w->engine, voice, amount);
 }
-WEB_EXPORT("bw_fmax") void bw_fmax(web_instance *w, double hz) { web_engine_fmax(w->engine, hz); }
+WEB_EXPORT("bw_fmax") void bw_fmax(web_instance *w, double hz) {
+    web_engine_fmax(w->engine, hz);
+}
 WEB_EXPORT("bw_get_fmax") double bw_get_fmax(const web_instance *w) {
     return web_engine_get_fmax(w->engine);
 }
@@ -182,16 +196,24 @@ web_render *bw_render_score(const char *text, std::size_t text_length, const dou
     return r;
 }
 
-WEB_EXPORT("bw_render_status") int bw_render_status(const web_render *r) { return r->status; }
-WEB_EXPORT("bw_render_line") int bw_render_line(const web_render *r) { return r->line; }
+WEB_EXPORT("bw_render_status") int bw_render_status(const web_render *r) {
+    return r->status;
+}
+WEB_EXPORT("bw_render_line") int bw_render_line(const web_render *r) {
+    return r->line;
+}
 WEB_EXPORT("bw_render_message") const char *bw_render_message(const web_render *r) {
     return r->message.c_str();
 }
 WEB_EXPORT("bw_render_console") const char *bw_render_console(const web_render *r) {
     return r->console.c_str();
 }
-WEB_EXPORT("bw_render_channels") int bw_render_channels(const web_render *r) { return r->channels; }
-WEB_EXPORT("bw_render_rate") double bw_render_rate(const web_render *r) { return r->rate; }
+WEB_EXPORT("bw_render_channels") int bw_render_channels(const web_render *r) {
+    return r->channels;
+}
+WEB_EXPORT("bw_render_rate") double bw_render_rate(const web_render *r) {
+    return r->rate;
+}
 WEB_EXPORT("bw_render_frames") double bw_render_frames(const web_render *r) {
     return static_cast<double>(r->frames);
 }
@@ -207,4 +229,6 @@ WEB_EXPORT("bw_render_samples32") const float *bw_render_samples32(web_render *r
     }
     return r->samples32.data();
 }
-WEB_EXPORT("bw_render_delete") void bw_render_delete(web_render *r) { delete r; }
+WEB_EXPORT("bw_render_delete") void bw_render_delete(web_render *r) {
+    delete r;
+}

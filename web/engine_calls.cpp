@@ -33,21 +33,35 @@ void web_engine_free(web_engine *e) {
     delete e;
 }
 
-t_int web_engine_voices(const web_engine *e) { return e->x.voice_count; }
-t_int web_engine_mode(const web_engine *e) { return e->x.mode; }
+t_int web_engine_voices(const web_engine *e) {
+    return e->x.voice_count;
+}
+t_int web_engine_mode(const web_engine *e) {
+    return e->x.mode;
+}
 
 void web_engine_render(web_engine *e, t_double **ins, t_double **outs, long frames) {
     bounce_perform_block(&e->x, ins, outs, frames);
 }
 
-void web_engine_float(web_engine *e, t_int inlet, t_double f) { bounce_store_float(&e->x, inlet, f); }
-void web_engine_dc(web_engine *e, t_int voice, t_int flag) { bounce_store_dc(&e->x, voice, flag); }
+void web_engine_float(web_engine *e, t_int inlet, t_double f) {
+    bounce_store_float(&e->x, inlet, f);
+}
+void web_engine_dc(web_engine *e, t_int voice, t_int flag) {
+    bounce_store_dc(&e->x, voice, flag);
+}
 bool web_engine_fm(web_engine *e, t_int in, t_int out, t_double depth) {
     return bounce_store_fm(&e->x, in, out, depth);
 }
-void web_engine_fmoff(web_engine *e) { bounce_clear_fm(&e->x); }
+void web_engine_fmoff(web_engine *e) {
+    bounce_clear_fm(&e->x);
+}
 void web_engine_shape(web_engine *e, t_int voice, t_double amount) {
     bounce_store_shape(&e->x, voice, amount);
 }
-void web_engine_fmax(web_engine *e, t_double hz) { bounce_store_fmax(&e->x, hz); }
-t_double web_engine_get_fmax(const web_engine *e) { return load_relaxed(e->x.fmax); }
+void web_engine_fmax(web_engine *e, t_double hz) {
+    bounce_store_fmax(&e->x, hz);
+}
+t_double web_engine_get_fmax(const web_engine *e) {
+    return load_relaxed(e->x.fmax);
+}

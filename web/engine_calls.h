@@ -20,7 +20,7 @@ void web_engine_render(web_engine *e, t_double **ins, t_double **outs, long fram
 
 // The messages, with the object's validation and clamps.
 void web_engine_float(web_engine *e, t_int inlet, t_double f);
-void web_engine_dc(web_engine *e, t_int voice, t_int flag); // voice from 0
+void web_engine_dc(web_engine *e, t_int voice, t_int flag);             // voice from 0
 bool web_engine_fm(web_engine *e, t_int in, t_int out, t_double depth); // from 1; false: invalid
 void web_engine_fmoff(web_engine *e);
 void web_engine_shape(web_engine *e, t_int voice, t_double amount); // voice from 1

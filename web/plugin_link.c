@@ -3,4 +3,6 @@
  * plug-in's. It is C because C++ may not name main. */
 int main(void);
 
-int (*bounce_max_entry(void))(void) { return main; }
+int (*bounce_max_entry(void))(void) {
+    return main;
+}
