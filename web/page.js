@@ -524,6 +524,7 @@ function build_controls() {
       field.setAttribute('aria-label', `depth of voice ${i + 1} on voice ${v + 1}`);
       row.insertCell().append(field);
       field.addEventListener('change', () => {
+        if (field.value.trim() === '') field.value = '0'; // an emptied cell is no modulation
         const x = finite_from(field, `fm depth ${i + 1} → ${v + 1}`);
         if (x === null) return;
         settings.fm[i][v] = x;
@@ -558,6 +559,9 @@ function build_controls() {
   };
   volume.addEventListener('input', show_volume);
   show_volume();
+  // These two are read when used; checking them as they are typed shows a fault at once.
+  $('seconds').addEventListener('change', () => render_frames(settings, $('seconds')));
+  $('score-input-channels').addEventListener('change', () => input_channels());
   $('start').addEventListener('click', () => (live ? stop() : start()));
   $('render').addEventListener('click', on_render);
   $('save-score').addEventListener('click', on_save_score);
@@ -695,6 +699,18 @@ function cancel_score() {
   $('cancel-score').disabled = true;
 }
 
+// The channel count of a score's input file, 1 to 65535, or null after saying why not.
+function input_channels() {
+  const field = $('score-input-channels');
+  const channels = finite_from(field, 'input channels');
+  if (channels === null) return null;
+  if (!Number.isInteger(channels) || channels < 1 || channels > 65535) {
+    refuse(field, `input channels: ${channels} is not a whole number from 1 to 65535`);
+    return null;
+  }
+  return channels;
+}
+
 async function on_render_score() {
   const file = $('score-file').files[0];
   if (!file) {
@@ -704,13 +720,8 @@ async function on_render_score() {
   let input = null;
   const input_file = $('score-input').files[0];
   if (input_file) {
-    const field = $('score-input-channels');
-    const channels = finite_from(field, 'input channels');
+    const channels = input_channels();
     if (channels === null) return;
-    if (!Number.isInteger(channels) || channels < 1 || channels > 65535) {
-      refuse(field, `input channels: ${channels} is not a whole number from 1 to 65535`);
-      return;
-    }
     const data = new Uint8Array(await input_file.arrayBuffer());
     if (data.length % (8 * channels) !== 0) {
       show(`${input_file.name}: ${data.length} bytes are not whole frames of ${channels} ` +
