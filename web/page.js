@@ -394,12 +394,15 @@ function frame() {
 
 // ---- controls
 
-const slider_of = {
-  log: (v, min, max) => Math.round((Math.log(Math.min(max, Math.max(min, Math.abs(v)))) -
-    Math.log(min)) / (Math.log(max) - Math.log(min)) * kSliderSteps),
-  log_value: (p, min, max) => Number(Math.exp(Math.log(min) + (p / kSliderSteps) *
-    (Math.log(max) - Math.log(min))).toPrecision(5)),
-};
+// A log slider runs from 0 to kSliderSteps over [min, max]; its values keep five digits.
+function log_position(v, [min, max]) {
+  const clamped = Math.min(max, Math.max(min, Math.abs(v)));
+  return Math.round((Math.log(clamped / min) / Math.log(max / min)) * kSliderSteps);
+}
+
+function log_value(position, [min, max]) {
+  return Number((min * Math.pow(max / min, position / kSliderSteps)).toPrecision(5));
+}
 
 // A slider and a text field for one number. `check` may refuse a finite value (return a reason);
 // `set` stores the value and sends it.
@@ -408,11 +411,11 @@ function number_control({ slider, field, label, get, set, log = null, check = ()
     const v = get();
     field.value = String(v);
     accept(field);
-    if (log) slider.value = slider_of.log(v, log[0], log[1]);
+    if (log) slider.value = log_position(v, log);
     else slider.value = v;
   };
   slider.addEventListener('input', () => {
-    const v = log ? slider_of.log_value(Number(slider.value), log[0], log[1]) : Number(slider.value);
+    const v = log ? log_value(Number(slider.value), log) : Number(slider.value);
     set(v);
     field.value = String(v);
     accept(field);
@@ -426,7 +429,7 @@ function number_control({ slider, field, label, get, set, log = null, check = ()
       return;
     }
     set(v);
-    if (log) slider.value = slider_of.log(v, log[0], log[1]);
+    if (log) slider.value = log_position(v, log);
     else slider.value = v;
   });
   return show_value;

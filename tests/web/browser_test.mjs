@@ -271,6 +271,12 @@ async function worklet_renders(page) {
   const field = '#voice-table tbody tr:nth-child(1) .freq-text';
   await page.fill(field, '440');
   await page.press(field, 'Enter');
+  // The frequency sliders are logarithmic: their middle is the geometric mean of 1 and 15000 Hz.
+  await page.fill('#voice-table tbody tr:nth-child(2) .freq', '500');
+  const slid = await page.evaluate(() => window.bounce.settings.freq[1]);
+  const shown = await page.inputValue('#voice-table tbody tr:nth-child(2) .freq-text');
+  check(Math.abs(slid - Math.sqrt(15000)) < 0.01 && Number(shown) === slid,
+        `the frequency slider's middle sets ${slid} Hz, shown in its field`);
   const changed = await render_offline(page);
   check(first_difference(first.wav.data, changed.wav.data, 4) >= 0,
         'after a frequency change the render differs');
