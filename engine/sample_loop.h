@@ -16,12 +16,12 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "double_bits.h"
 #include "memo.h"
 #include "relaxed.h"
 #include "voice_motion.h"
 #include <limits>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -72,7 +72,7 @@ void bounce_perform64(t_bounce<H> *x, t_double **ins, t_double **outs, long samp
         io[v] = {x->hz[v], hz_conn ? 1 : 0, x->symm[v], outs[v]};
     }
     const t_double srate = load_relaxed(x->srate);
-    if (std::bit_cast<std::uint64_t>(srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
+    if (double_bits(srate) != double_bits(x->memo_srate)) {
         for (t_int v = 0; v < n; ++v)
             forget(x->memo[v].t);
         x->memo_srate = srate;

@@ -29,5 +29,8 @@ else
   echo "clang-22 is not installed: RealtimeSanitizer leg skipped"
 fi
 
+echo "== the web page: WebAssembly build, headless Chromium, the scores bit for bit"
+bash tools/test_legs/web.sh
+
 echo "== cross builds: Windows x64/x86 under wine, Linux i686, bit-for-bit comparison, Max package"
 bash tools/test_legs/cross.sh

@@ -1,0 +1,67 @@
+// Every engine call of the web binding.
+#include "engine_calls.h"
+
+#include "bounce_engine.h"
+#include "controls.h"
+
+#include <new>
+
+struct web_engine {
+    t_bounce<> x{};
+    bounce_allocator heap = bounce_heap_allocator();
+};
+
+web_engine *web_engine_new(t_int voices, t_double bound_lo, t_double bound_hi, t_int mode,
+                           t_double srate) {
+    auto *e = new (std::nothrow) web_engine;
+    if (!e) return nullptr;
+    if (!bounce_new(&e->x, {voices, bound_lo, bound_hi, mode}, static_cast<float>(srate),
+                    e->heap)) {
+        delete e;
+        return nullptr;
+    }
+    const t_int n = e->x.voice_count;
+    e->x.bound_lo_conn = e->x.bound_hi_conn = 0;
+    for (t_int v = 0; v < n; ++v)
+        e->x.hz_conn[v] = e->x.symm_conn[v] = 0;
+    return e;
+}
+
+void web_engine_free(web_engine *e) {
+    if (!e) return;
+    bounce_dsp_free(&e->x, e->heap);
+    delete e;
+}
+
+t_int web_engine_voices(const web_engine *e) {
+    return e->x.voice_count;
+}
+t_int web_engine_mode(const web_engine *e) {
+    return e->x.mode;
+}
+
+void web_engine_render(web_engine *e, t_double **ins, t_double **outs, long frames) {
+    bounce_perform_block(&e->x, ins, outs, frames);
+}
+
+void web_engine_float(web_engine *e, t_int inlet, t_double f) {
+    bounce_store_float(&e->x, inlet, f);
+}
+void web_engine_dc(web_engine *e, t_int voice, t_int flag) {
+    bounce_store_dc(&e->x, voice, flag);
+}
+bool web_engine_fm(web_engine *e, t_int in, t_int out, t_double depth) {
+    return bounce_store_fm(&e->x, in, out, depth);
+}
+void web_engine_fmoff(web_engine *e) {
+    bounce_clear_fm(&e->x);
+}
+void web_engine_shape(web_engine *e, t_int voice, t_double amount) {
+    bounce_store_shape(&e->x, voice, amount);
+}
+void web_engine_fmax(web_engine *e, t_double hz) {
+    bounce_store_fmax(&e->x, hz);
+}
+t_double web_engine_get_fmax(const web_engine *e) {
+    return load_relaxed(e->x.fmax);
+}
