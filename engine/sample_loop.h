@@ -6,6 +6,7 @@
 
 #include "bounce_record.h"
 #include "dc_blocker.h"
+#include "double_bits.h"
 #include "inlet_layout.h"
 #include "limiter.h"
 #include "memo.h"
@@ -13,7 +14,6 @@
 #include "symmetry.h"
 #include "voice_motion.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -60,7 +60,7 @@ struct bounce_voice_frame {
         io.voice[v] = {x->hz[v], hz_conn ? 1 : 0, x->symm[v], outs[v]};
     }
     io.srate = load_relaxed(x->srate);
-    if (std::bit_cast<std::uint64_t>(io.srate) != std::bit_cast<std::uint64_t>(x->memo_srate)) {
+    if (double_bits(io.srate) != double_bits(x->memo_srate)) {
         for (t_int v = 0; v < n; ++v)
             forget(x->memo[v].t);
         x->memo_srate = io.srate;

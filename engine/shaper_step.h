@@ -5,10 +5,10 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "double_bits.h"
 #include "relaxed.h"
 #include "voice_motion.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -69,7 +69,7 @@ inline t_double do_shaping(bounce_state *x, t_int v, t_double pos, t_double lo, 
     const t_double midpoint = (hi - lo) * 0.5 + lo;
     const t_double halfwidth = midpoint - lo;
     bounce_shape_memo &m = x->memo[v].shape;
-    if (std::bit_cast<std::uint64_t>(m.amount) != std::bit_cast<std::uint64_t>(shape)) {
+    if (double_bits(m.amount) != double_bits(shape)) {
         const t_int maxph = static_cast<t_int>(std::fabs(shape) * kTableSize - 1.0);
         m.amount = shape;
         m.negative = shape < 0; // the sign of the amount picks the curve

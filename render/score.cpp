@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)
+#include "from_chars_fallback.h"
+#endif
 
 namespace render {
 
@@ -29,7 +32,11 @@ number to_int64(std::string_view token, std::int64_t *v) {
 number to_double(std::string_view token, double *v) {
     std::string_view t = without_plus(token);
     if (t.empty()) return number::malformed;
+#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)
+    auto [end, ec] = from_chars_double(t.data(), t.data() + t.size(), *v);
+#else
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *v);
+#endif
     if (end != t.data() + t.size()) return number::malformed;
     if (ec == std::errc::result_out_of_range) return number::out_of_range;
     return ec == std::errc() ? number::ok : number::malformed;

@@ -14,7 +14,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #endif
 
@@ -46,6 +46,7 @@ struct api_state {
 
     std::mutex load_mutex;
     std::vector<void *> plugins;
+    std::unordered_map<std::string, int (*)()> linked_plugins;
 
     std::mutex instances_mutex;
     std::unordered_map<const void *, std::unique_ptr<instance_record>> instances;
@@ -232,7 +233,12 @@ using plugin_main = int (*)();
 
 // The one step that differs by platform: open the library and find its `main`. Null on failure.
 plugin_main open_plugin(const std::string &path, void **handle, std::string *error) {
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+    // WebAssembly has no libraries to open; its plug-ins are linked in (link_plugin).
+    (void)handle;
+    *error = "this build opens no plug-in files: " + path;
+    return nullptr;
+#elif defined(_WIN32)
     // A name without a separator would be looked up on the DLL search path instead.
     std::string file = path.find_first_of("/\\:") == std::string::npos ? ".\\" + path : path;
     HMODULE lib = LoadLibraryA(file.c_str());
@@ -575,12 +581,25 @@ bool load_plugin(const std::string &path, std::string *error) {
     api_state &s = state();
     std::lock_guard lock(s.load_mutex);
     void *handle = nullptr;
-    plugin_main entry = open_plugin(path, &handle, error);
+    plugin_main entry = nullptr;
+    if (auto linked = s.linked_plugins.find(path); linked != s.linked_plugins.end()) {
+        // A linked plug-in's handle is its entry: loading it twice finds it loaded.
+        entry = linked->second;
+        handle = reinterpret_cast<void *>(entry);
+    } else {
+        entry = open_plugin(path, &handle, error);
+    }
     if (!entry) return false;
     if (std::find(s.plugins.begin(), s.plugins.end(), handle) != s.plugins.end()) return true;
     s.plugins.push_back(handle);
     entry();
     return true;
+}
+
+void link_plugin(const std::string &name, int (*entry)()) {
+    api_state &s = state();
+    std::lock_guard lock(s.load_mutex);
+    if (entry) s.linked_plugins[name] = entry;
 }
 
 t_class *find_class(const char *name_space, const char *name) {

@@ -40,6 +40,10 @@ struct memory_stats {
 // search path) and calls its exported `int main(void)` once. Loading the same file again does
 // nothing and succeeds.
 HOST_API bool load_plugin(const std::string &path, std::string *error);
+// Makes `name` a plug-in linked into the program, for builds that open no library files
+// (WebAssembly): load_plugin(name) then calls `entry` as the plug-in's main. Call it before
+// starting threads.
+HOST_API void link_plugin(const std::string &name, int (*entry)());
 HOST_API t_class *find_class(const char *name_space, const char *name);
 HOST_API std::vector<method_entry> class_methods(t_class *c);
 

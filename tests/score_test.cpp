@@ -1,9 +1,15 @@
 // The score parser of bounce-render: tokens to atoms, directives to records, faults to lines.
 #include "score.h"
 
+#include "from_chars_fallback.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -65,6 +71,76 @@ TEST(ScoreAtoms, RefusesNumbersBeyondTheirRange) {
         std::string fault;
         EXPECT_FALSE(render::parse_atom(token, &a, &fault)) << token;
         EXPECT_NE(fault.find("out of range"), std::string::npos) << fault;
+    }
+}
+
+// The reader of doubles for a standard library without a floating-point from_chars (the
+// WebAssembly build's) must accept, refuse and round exactly as from_chars does.
+TEST(ScoreNumbers, FallbackReadsDoublesAsFromCharsDoes) {
+    const char *tokens[] = {
+        "5",
+        "-5",
+        "0",
+        "-0",
+        "1.5",
+        ".5",
+        "5.",
+        "-.25",
+        "1e3",
+        "1E-3",
+        "1e",
+        "1e+",
+        "e5",
+        ".",
+        "",
+        "-",
+        "+1",
+        "++1",
+        "-+1",
+        " 1",
+        "1 ",
+        "1.5x",
+        "1_0",
+        "0x10",
+        "-0x1p3",
+        "0X",
+        "inf",
+        "-inf",
+        "INF",
+        "Infinity",
+        "infinit",
+        "nan",
+        "-nan",
+        "NaN",
+        "nan(123)",
+        "nan(",
+        "1e999",
+        "-1e999",
+        "1e-400",
+        "-1e-400",
+        "4.9e-324",
+        "2.4e-324",
+        "2.5e-324",
+        "0e999999",
+        "0.0000e-999",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "0.1",
+        "0.30000000000000004",
+        "123456789012345678901234567890",
+        "9007199254740993",
+        "1.00000000000000011102230246251565404236316680908203125",
+    };
+    for (const char *token : tokens) {
+        SCOPED_TRACE(std::string("\"") + token + "\"");
+        const char *end = token + std::strlen(token);
+        double want = 7.0, got = 7.0;
+        const std::from_chars_result a = std::from_chars(token, end, want);
+        const std::from_chars_result b = render::from_chars_double(token, end, got);
+        EXPECT_EQ(b.ec, a.ec);
+        EXPECT_EQ(b.ptr - token, a.ptr - token);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want));
     }
 }
 
