@@ -22,7 +22,8 @@ struct bench_instance {
 
     bench_instance(int voices, t_int mode, bool full_matrix, bool hz_signals,
                    double hz_scale = 1.0) {
-        bounce_create(&x, bounce_clamp_creation({voices, {}, {}, mode}), static_cast<float>(kBenchRate), heap);
+        bounce_create(&x, bounce_clamp_creation({voices, {}, {}, mode}),
+                      static_cast<float>(kBenchRate), heap);
         x.bound_lo_conn = x.bound_hi_conn = 0;
         in.assign(2 * voices + 2, std::vector<double>(kBenchBlock));
         out.assign(voices, std::vector<double>(kBenchBlock));
@@ -35,11 +36,14 @@ struct bench_instance {
         }
         if (full_matrix) {
             for (int i = 0; i < voices; ++i)
-                for (int v = 0; v < voices; ++v) x.fm[i][v] = 0.01 * (i + 1);
+                for (int v = 0; v < voices; ++v)
+                    x.fm[i][v] = 0.01 * (i + 1);
             x.fm_on = 1;
         }
-        for (auto &b : in) ins.push_back(b.data());
-        for (auto &b : out) outs.push_back(b.data());
+        for (auto &b : in)
+            ins.push_back(b.data());
+        for (auto &b : out)
+            outs.push_back(b.data());
     }
     ~bench_instance() { bounce_release(&x, heap); }
     bench_instance(const bench_instance &) = delete;

@@ -41,7 +41,13 @@ t_int bounce_inlet_count(t_int voice_count);
 constexpr t_int kMaxInlets = 2 * kMaxVoices + 2;
 
 // What a signal inlet carries; voice counts from 0.
-enum class bounce_inlet_kind : unsigned char { none, lower_bound, upper_bound, frequency, symmetry };
+enum class bounce_inlet_kind : unsigned char {
+    none,
+    lower_bound,
+    upper_bound,
+    frequency,
+    symmetry
+};
 struct bounce_inlet_role {
     bounce_inlet_kind kind;
     t_int voice;

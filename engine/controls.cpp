@@ -112,4 +112,6 @@ void bounce_store_fmax(bounce_state *x, t_double value) {
     if (value >= kMinFmaxMessage && value <= kMaxFmaxMessage) store_relaxed(x->fmax, value * 0.5);
 }
 
-t_double bounce_get_fmax(const bounce_state *x) { return load_relaxed(x->fmax); }
+t_double bounce_get_fmax(const bounce_state *x) {
+    return load_relaxed(x->fmax);
+}

@@ -20,7 +20,9 @@ template <class Count> void set_connections(bounce_state *x, const Count *counts
 
 } // namespace
 
-t_int bounce_inlet_count(t_int voice_count) { return inlet_count(voice_count); }
+t_int bounce_inlet_count(t_int voice_count) {
+    return inlet_count(voice_count);
+}
 
 bounce_inlet_role bounce_inlet_of(t_int voice_count, t_int inlet) {
     if (inlet == kLowerBoundInlet) return {bounce_inlet_kind::lower_bound, 0};
@@ -32,5 +34,9 @@ bounce_inlet_role bounce_inlet_of(t_int voice_count, t_int inlet) {
     return {bounce_inlet_kind::none, 0};
 }
 
-void bounce_set_connections(bounce_state *x, const short *counts) { set_connections(x, counts); }
-void bounce_set_connections(bounce_state *x, const t_int *flags) { set_connections(x, flags); }
+void bounce_set_connections(bounce_state *x, const short *counts) {
+    set_connections(x, counts);
+}
+void bounce_set_connections(bounce_state *x, const t_int *flags) {
+    set_connections(x, flags);
+}

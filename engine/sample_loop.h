@@ -82,9 +82,8 @@ struct bounce_voice_frame {
 struct bounce_outer_range {
     t_double lo, hi;
 };
-[[gnu::always_inline]] inline bounce_outer_range bounce_frame_range(bounce_state *x,
-                                                                    const bounce_block_io &io,
-                                                                    long frame) {
+[[gnu::always_inline]] inline bounce_outer_range
+bounce_frame_range(bounce_state *x, const bounce_block_io &io, long frame) {
     t_double hi = load_relaxed(io.hi_src[io.hi_conn ? frame : 0]);
     const t_double lo = load_relaxed(io.lo_src[io.lo_conn ? frame : 0]);
     if (lo > hi - kMinRangeWidth) [[unlikely]] {

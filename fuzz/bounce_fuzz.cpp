@@ -46,7 +46,8 @@ struct reader {
     uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
     uint64_t u64() {
         uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(u8()) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(u8()) << (8 * i);
         return v;
     }
     double raw() {
@@ -57,12 +58,34 @@ struct reader {
     }
     // A tag byte below 0x80 picks one of the values that matter most; above it, 8 raw bytes.
     double value() {
-        static const double table[] = {
-            0.0, -0.0, 1.0, -1.0, 0.5, 0.4, 2.0, 100.0, 440.0, 20000.0, 44100.0, 1e6,
-            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), 1e308, -1e308, 1e-310, -1e-310,
-            std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-            std::numeric_limits<double>::denorm_min(), 0.001, 0.999, 1e-9, 3e38, 15000.0, 40.0};
+        static const double table[] = {0.0,
+                                       -0.0,
+                                       1.0,
+                                       -1.0,
+                                       0.5,
+                                       0.4,
+                                       2.0,
+                                       100.0,
+                                       440.0,
+                                       20000.0,
+                                       44100.0,
+                                       1e6,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(),
+                                       1e308,
+                                       -1e308,
+                                       1e-310,
+                                       -1e-310,
+                                       std::numeric_limits<double>::min(),
+                                       std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::denorm_min(),
+                                       0.001,
+                                       0.999,
+                                       1e-9,
+                                       3e38,
+                                       15000.0,
+                                       40.0};
         const uint8_t tag = u8();
         if (tag < 0x80) return table[tag % std::size(table)];
         return raw();
@@ -70,10 +93,14 @@ struct reader {
     t_atom atom() {
         const uint8_t type = u8();
         switch (type % 4) {
-        case 0: return standin::make_long(static_cast<t_atom_long>(u64()));
-        case 1: return standin::make_long(static_cast<int8_t>(u8())); // small integers
-        case 2: return standin::make_sym(type & 0x80 ? "" : "x");
-        default: return standin::make_float(value());
+        case 0:
+            return standin::make_long(static_cast<t_atom_long>(u64()));
+        case 1:
+            return standin::make_long(static_cast<int8_t>(u8())); // small integers
+        case 2:
+            return standin::make_sym(type & 0x80 ? "" : "x");
+        default:
+            return standin::make_float(value());
         }
     }
 };
@@ -83,7 +110,9 @@ struct reader {
     std::abort();
 }
 
-bool ordinary(double v) { return std::isfinite(v) && std::fabs(v) <= 1e6; }
+bool ordinary(double v) {
+    return std::isfinite(v) && std::fabs(v) <= 1e6;
+}
 
 // The instance under test and what the driver knows of its DSP state.
 struct session {
@@ -99,7 +128,8 @@ struct session {
     void create(reader &in) {
         release();
         std::vector<t_atom> args;
-        for (int i = in.u8() % 7; i > 0; --i) args.push_back(in.atom());
+        for (int i = in.u8() % 7; i > 0; --i)
+            args.push_back(in.atom());
         const standin::memory_stats before = standin::memory();
         x = standin::new_instance(bounce_class, args);
         const standin::memory_stats after = standin::memory();
@@ -143,10 +173,18 @@ struct session {
             const double base = k == 0 ? -1.0 : k == 1 ? 1.0 : k < n() + 2 ? 300.0 : 0.4;
             for (int f = 0; f < frames; ++f) {
                 switch (how % 4) {
-                case 0: buf[f] = base; break;
-                case 1: buf[f] = f == 0 ? in.value() : buf[0]; break;
-                case 2: buf[f] = f < 8 ? in.value() : base; break;
-                default: buf[f] = base * (1.0 + 0.5 * std::sin(0.01 * f + k)); break;
+                case 0:
+                    buf[f] = base;
+                    break;
+                case 1:
+                    buf[f] = f == 0 ? in.value() : buf[0];
+                    break;
+                case 2:
+                    buf[f] = f < 8 ? in.value() : base;
+                    break;
+                default:
+                    buf[f] = base * (1.0 + 0.5 * std::sin(0.01 * f + k));
+                    break;
                 }
                 if (counts[k]) {
                     finite = finite && std::isfinite(buf[f]);
@@ -166,7 +204,8 @@ struct session {
             stored_ok(e->hzFloat[v], !counts[v + 2]);
             stored_ok(e->grad[v], !counts[n() + 2 + v]);
             stored_ok(e->shape[v], true);
-            for (int i = 0; i < n(); ++i) stored_ok(e->fm[i][v], true);
+            for (int i = 0; i < n(); ++i)
+                stored_ok(e->fm[i][v], true);
         }
         const double rate = e->srate;
         plain = plain && rate >= 1.0 && rate <= 1e7;
@@ -177,8 +216,8 @@ struct session {
         if (frames == 0) return;
         if (finite) {
             double lo, hi;
-            robustness::last_frame_range(e, standin::input_buffer(x, 0), standin::input_buffer(x, 1),
-                                         frames, &lo, &hi);
+            robustness::last_frame_range(e, standin::input_buffer(x, 0),
+                                         standin::input_buffer(x, 1), frames, &lo, &hi);
             const std::string outside = robustness::balls_outside(e, lo, hi);
             if (!outside.empty()) fail(outside);
         }
@@ -188,14 +227,16 @@ struct session {
                 const double *out = standin::output_buffer(x, v);
                 for (int f = 0; f < frames; ++f)
                     if (!std::isfinite(out[f]))
-                        fail("output " + std::to_string(out[f]) + " at voice " + std::to_string(v + 1) +
-                             ", frame " + std::to_string(f) + " with ordinary inputs");
+                        fail("output " + std::to_string(out[f]) + " at voice " +
+                             std::to_string(v + 1) + ", frame " + std::to_string(f) +
+                             " with ordinary inputs");
             }
         }
     }
 };
 
-const char *const selectors[] = {"float", "dc", "fm", "fmoff", "shape", "fmax", "bang", "list", "int"};
+const char *const selectors[] = {"float", "dc",   "fm",   "fmoff", "shape",
+                                 "fmax",  "bang", "list", "int"};
 
 } // namespace
 
@@ -230,12 +271,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const char *sel = selectors[in.u8() % std::size(selectors)];
             const int inlet = in.u8() % (2 * n + 2);
             std::vector<t_atom> args;
-            for (int i = in.u8() % 6; i > 0; --i) args.push_back(in.atom());
+            for (int i = in.u8() % 6; i > 0; --i)
+                args.push_back(in.atom());
             standin::send(s.x, inlet, sel, args);
             break;
         }
         case 2: // new connections and vector size, then a DSP start
-            for (short &c : s.counts) c = static_cast<short>(in.u8() & 1);
+            for (short &c : s.counts)
+                c = static_cast<short>(in.u8() & 1);
             s.vs = 1 + in.u16() % standin::max_vector_size_limit;
             s.restart();
             break;

@@ -23,9 +23,8 @@ static bounce_allocator host_allocator() {
             [](void *, void *block, std::size_t size) { t_freebytes(block, size); }, nullptr};
 }
 
-static void bounce_PerformWrapper(t_bounce *x, t_object *, double **ins, t_host_long,
-                                  double **outs, t_host_long, t_host_long sampleframes,
-                                  t_host_long, void *) {
+static void bounce_PerformWrapper(t_bounce *x, t_object *, double **ins, t_host_long, double **outs,
+                                  t_host_long, t_host_long sampleframes, t_host_long, void *) {
     bounce_render_block(&x->s, ins, outs, sampleframes);
 }
 
@@ -38,15 +37,17 @@ static void bounce_dsp64(t_bounce *x, t_object *dsp64, short *count, double, t_h
     }
 #if INTPTR_MAX == INT64_MAX
     object_method_imp(dsp64, gensym("dsp_add64"), x,
-                      reinterpret_cast<void *>(&bounce_PerformWrapper), nullptr, nullptr,
-                      nullptr, nullptr, nullptr, nullptr);
+                      reinterpret_cast<void *>(&bounce_PerformWrapper), nullptr, nullptr, nullptr,
+                      nullptr, nullptr, nullptr);
 #else
     object_method(dsp64, gensym("dsp_add64"), x, &bounce_PerformWrapper, t_host_long{0}, nullptr);
 #endif
     bounce_set_connections(&x->s, count);
 }
 
-static void bounce_float(t_bounce *x, double f) { bounce_store_float(&x->s, x->obj.z_in, f); }
+static void bounce_float(t_bounce *x, double f) {
+    bounce_store_float(&x->s, x->obj.z_in, f);
+}
 
 // "dc f1 f2 ...": the DC-blocker flags of the first voices.
 static void bounce_dcblock_set(t_bounce *x, t_symbol *, short argc, t_atom *argv) {
@@ -68,7 +69,9 @@ static void bounce_fm_set(t_bounce *x, t_symbol *, short argc, t_atom *argv) {
 }
 
 // "fmoff": its arguments are not read.
-static void bounce_fm_onoff(t_bounce *x, t_symbol *, short, t_atom *) { bounce_clear_fm(&x->s); }
+static void bounce_fm_onoff(t_bounce *x, t_symbol *, short, t_atom *) {
+    bounce_clear_fm(&x->s);
+}
 
 // "shape voice amount"; a missing amount counts as 0.
 static void bounce_shape_set(t_bounce *x, t_symbol *, short argc, t_atom *argv) {
@@ -131,7 +134,8 @@ static void *bounce_new(t_symbol *, short argc, t_atom *argv) {
         z_dsp_free(&x->obj);
         return nullptr;
     }
-    for (t_int v = 0; v < c.voice_count; ++v) outlet_new(x, "signal");
+    for (t_int v = 0; v < c.voice_count; ++v)
+        outlet_new(x, "signal");
     return x;
 }
 

@@ -29,10 +29,10 @@ constexpr std::uint32_t kIdleBits = 0x7fd0b1ceu;
 
 // What is known of an inlet's connection since the DSP graph was last built.
 enum class inlet_state : unsigned char {
-    unknown,      // nothing seen yet
-    unconnected,  // its vector has held the idle value
-    connected,    // its vector held neither idle nor a float's constant
-    first_float,  // the first block held a constant, taken as a float; the next block decides
+    unknown,     // nothing seen yet
+    unconnected, // its vector has held the idle value
+    connected,   // its vector held neither idle nor a float's constant
+    first_float, // the first block held a constant, taken as a float; the next block decides
 };
 
 // Pd's object header, the binding's own fields, then the engine's record.
@@ -40,7 +40,7 @@ struct t_bounce_pd {
     t_object obj;
     t_float left_value; // the left inlet's float (Pd stores it here)
     std::size_t buffer_doubles;
-    t_double *buffer;   // engine-side copies of the inputs, then the engine's outputs
+    t_double *buffer; // engine-side copies of the inputs, then the engine's outputs
     t_sample *in_vec[kMaxInlets];
     t_sample *out_vec[kMaxVoices];
     t_double *in_d[kMaxInlets];
@@ -58,7 +58,9 @@ static bounce_allocator pd_allocator() {
             [](void *, void *block, std::size_t size) { freebytes(block, size); }, nullptr};
 }
 
-static t_float idle_value() { return std::bit_cast<t_float>(kIdleBits); }
+static t_float idle_value() {
+    return std::bit_cast<t_float>(kIdleBits);
+}
 
 static int inlet_count(const t_bounce_pd *x) {
     return static_cast<int>(bounce_inlet_count(x->s.voice_count));
@@ -93,9 +95,13 @@ static unsigned int ieee_arithmetic_begin() {
     _mm_setcsr(saved & ~0x8040u);
     return saved;
 }
-static void ieee_arithmetic_end(unsigned int saved) { _mm_setcsr(saved); }
+static void ieee_arithmetic_end(unsigned int saved) {
+    _mm_setcsr(saved);
+}
 #else
-static unsigned int ieee_arithmetic_begin() { return 0; }
+static unsigned int ieee_arithmetic_begin() {
+    return 0;
+}
 static void ieee_arithmetic_end(unsigned int) {}
 #endif
 
@@ -127,7 +133,8 @@ static t_int read_inlet(t_bounce_pd *x, int k, int frames) {
     }
     state = inlet_state::connected;
     t_double *copy = x->in_d[k];
-    for (int i = 0; i < frames; ++i) copy[i] = static_cast<t_double>(in[i]);
+    for (int i = 0; i < frames; ++i)
+        copy[i] = static_cast<t_double>(in[i]);
     return 1;
 }
 
@@ -154,7 +161,8 @@ static t_int *bounce_perform(t_int *w) {
     for (int v = 0; v < n; ++v) {
         const t_double *result = x->out_d[v];
         t_sample *out = x->out_vec[v];
-        for (int i = 0; i < frames; ++i) out[i] = static_cast<t_sample>(result[i]);
+        for (int i = 0; i < frames; ++i)
+            out[i] = static_cast<t_sample>(result[i]);
     }
     ieee_arithmetic_end(saved_mode);
     return w + 3;
@@ -178,8 +186,10 @@ static bool reserve_buffer(t_bounce_pd *x, int frames) {
         if (!x->buffer) return false;
         x->buffer_doubles = doubles;
     }
-    for (int k = 0; k < inlets; ++k) x->in_d[k] = x->buffer + k * frames;
-    for (int v = 0; v < n; ++v) x->out_d[v] = x->buffer + (inlets + v) * frames;
+    for (int k = 0; k < inlets; ++k)
+        x->in_d[k] = x->buffer + k * frames;
+    for (int v = 0; v < n; ++v)
+        x->out_d[v] = x->buffer + (inlets + v) * frames;
     return true;
 }
 
@@ -190,14 +200,18 @@ static void bounce_dsp(t_bounce_pd *x, t_signal **sp) {
     // The rate of this graph, which a subpatch may resample.
     const t_double srate = static_cast<t_double>(sp[0]->s_sr);
     if (srate != x->s.srate) bounce_set_srate(&x->s, srate);
-    for (int k = 0; k < inlets; ++k) x->in_vec[k] = sp[k]->s_vec;
-    for (int v = 0; v < n; ++v) x->out_vec[v] = sp[inlets + v]->s_vec;
+    for (int k = 0; k < inlets; ++k)
+        x->in_vec[k] = sp[k]->s_vec;
+    for (int v = 0; v < n; ++v)
+        x->out_vec[v] = sp[inlets + v]->s_vec;
     if (!reserve_buffer(x, frames)) {
         pd_error(x, "bounce~: out of memory for a block of %d; the outlets stay silent", frames);
-        for (int v = 0; v < n; ++v) dsp_add_zero(x->out_vec[v], frames);
+        for (int v = 0; v < n; ++v)
+            dsp_add_zero(x->out_vec[v], frames);
         return;
     }
-    for (int k = 0; k < inlets; ++k) x->state[k] = inlet_state::unknown;
+    for (int k = 0; k < inlets; ++k)
+        x->state[k] = inlet_state::unknown;
     dsp_add(bounce_perform, 2, reinterpret_cast<t_int>(x), static_cast<t_int>(frames));
 }
 
@@ -218,7 +232,9 @@ static void bounce_fm(t_bounce_pd *x, t_symbol *, int argc, t_atom *argv) {
 }
 
 // "fmoff": its arguments are not read.
-static void bounce_fmoff(t_bounce_pd *x, t_symbol *, int, t_atom *) { bounce_clear_fm(&x->s); }
+static void bounce_fmoff(t_bounce_pd *x, t_symbol *, int, t_atom *) {
+    bounce_clear_fm(&x->s);
+}
 
 // "shape voice amount"; a missing amount counts as 0.
 static void bounce_shape(t_bounce_pd *x, t_symbol *, int argc, t_atom *argv) {
@@ -253,9 +269,12 @@ static void *bounce_tilde_new(t_symbol *, int argc, t_atom *argv) {
 
     const int inlets = inlet_count(x);
     x->left_value = idle_value();
-    for (int k = 1; k < inlets; ++k) signalinlet_new(&x->obj, idle_value());
-    for (int k = 0; k < inlets; ++k) SETFLOAT(&x->idle_list[k], idle_value());
-    for (int v = 0; v < x->s.voice_count; ++v) outlet_new(&x->obj, &s_signal);
+    for (int k = 1; k < inlets; ++k)
+        signalinlet_new(&x->obj, idle_value());
+    for (int k = 0; k < inlets; ++k)
+        SETFLOAT(&x->idle_list[k], idle_value());
+    for (int v = 0; v < x->s.voice_count; ++v)
+        outlet_new(&x->obj, &s_signal);
     return x;
 }
 
@@ -272,12 +291,10 @@ template <class To, class F> static To as_method(F f) {
 }
 
 extern "C" __attribute__((visibility("default"))) void bounce_tilde_setup() {
-    bounce_tilde_class =
-        class_new(gensym("bounce~"), as_method<t_newmethod>(&bounce_tilde_new),
-                  as_method<t_method>(&bounce_tilde_free), sizeof(t_bounce_pd), CLASS_DEFAULT,
-                  A_GIMME, A_NULL);
-    class_domainsignalin(bounce_tilde_class,
-                         static_cast<int>(offsetof(t_bounce_pd, left_value)));
+    bounce_tilde_class = class_new(gensym("bounce~"), as_method<t_newmethod>(&bounce_tilde_new),
+                                   as_method<t_method>(&bounce_tilde_free), sizeof(t_bounce_pd),
+                                   CLASS_DEFAULT, A_GIMME, A_NULL);
+    class_domainsignalin(bounce_tilde_class, static_cast<int>(offsetof(t_bounce_pd, left_value)));
     class_addmethod(bounce_tilde_class, as_method<t_method>(&bounce_dsp), gensym("dsp"), A_CANT,
                     A_NULL);
     class_addbang(bounce_tilde_class, as_method<t_method>(&bounce_bang));
@@ -289,6 +306,6 @@ extern "C" __attribute__((visibility("default"))) void bounce_tilde_setup() {
                     A_GIMME, A_NULL);
     class_addmethod(bounce_tilde_class, as_method<t_method>(&bounce_shape), gensym("shape"),
                     A_GIMME, A_NULL);
-    class_addmethod(bounce_tilde_class, as_method<t_method>(&bounce_fmax), gensym("fmax"),
-                    A_GIMME, A_NULL);
+    class_addmethod(bounce_tilde_class, as_method<t_method>(&bounce_fmax), gensym("fmax"), A_GIMME,
+                    A_NULL);
 }

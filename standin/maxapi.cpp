@@ -146,23 +146,23 @@ short short_count(std::size_t n) {
 // The values a message brings, however it came: as atoms, as C arguments or as pointer-wide
 // words. Each form fills what its source carries.
 struct call_values {
-    std::optional<double> f;             // A_FLOAT
-    std::optional<t_atom_long> l;        // A_LONG
-    std::optional<t_symbol *> sym;       // A_SYM
-    const std::vector<t_atom> *atoms{};  // A_GIMME
+    std::optional<double> f;            // A_FLOAT
+    std::optional<t_atom_long> l;       // A_LONG
+    std::optional<t_symbol *> sym;      // A_SYM
+    const std::vector<t_atom> *atoms{}; // A_GIMME
     struct dsp64_args {
         t_object *dsp64;
         short *count;
         double sr;
         t_host_long maxvs, flags;
     };
-    std::optional<dsp64_args> dsp64;     // A_CANT "dsp64"
+    std::optional<dsp64_args> dsp64; // A_CANT "dsp64"
     struct assist_args {
         void *box;
         t_host_long msg, arg;
         char *dst;
     };
-    std::optional<assist_args> assist;   // A_CANT "assist"
+    std::optional<assist_args> assist; // A_CANT "assist"
 };
 
 // Calls m with its registered signature and the values; false, calling nothing, when the values
@@ -218,8 +218,8 @@ void deliver(t_object *x, const method_record &m, t_symbol *selector,
     call_values v;
     v.f = args.empty() ? 0.0 : atom_float_value(args[0]);
     v.l = args.empty() ? 0 : atom_long_value(args[0]);
-    v.sym = !args.empty() && args[0].a_type == A_SYM && args[0].a_w.w_sym ? args[0].a_w.w_sym
-                                                                           : empty;
+    v.sym =
+        !args.empty() && args[0].a_type == A_SYM && args[0].a_w.w_sym ? args[0].a_w.w_sym : empty;
     v.atoms = &args;
     call_handler(x, m, selector, v);
 }
@@ -247,8 +247,8 @@ plugin_main open_plugin(const std::string &path, void **handle, std::string *err
         return nullptr;
     }
     // FARPROC is a function type of its own; the detour through void (*)() converts it quietly.
-    auto entry = reinterpret_cast<plugin_main>(
-        reinterpret_cast<void (*)()>(GetProcAddress(lib, "main")));
+    auto entry =
+        reinterpret_cast<plugin_main>(reinterpret_cast<void (*)()>(GetProcAddress(lib, "main")));
     if (!entry) {
         FreeLibrary(lib);
         *error = path + " exports no main";
@@ -483,9 +483,15 @@ void *object_method(void *x, t_symbol *s, ...) {
     // Only the arguments the handler's type takes may be read from the list.
     call_values v;
     switch (first_type(*m)) {
-    case A_FLOAT: v.f = va_arg(ap, double); break;
-    case A_LONG: v.l = va_arg(ap, t_atom_long); break;
-    case A_SYM: v.sym = va_arg(ap, t_symbol *); break;
+    case A_FLOAT:
+        v.f = va_arg(ap, double);
+        break;
+    case A_LONG:
+        v.l = va_arg(ap, t_atom_long);
+        break;
+    case A_SYM:
+        v.sym = va_arg(ap, t_symbol *);
+        break;
     case A_CANT:
         if (s == gensym("dsp64")) {
             auto *dsp64 = va_arg(ap, t_object *);
@@ -531,7 +537,9 @@ void *object_method_imp(void *x, void *s, void *p1, void *p2, void *p3, void *p4
         return nullptr;
     }
     // Only pointer-wide words pass through this form: no double, so no float and no "dsp64".
-    const auto word = [](void *p) { return static_cast<t_host_long>(reinterpret_cast<intptr_t>(p)); };
+    const auto word = [](void *p) {
+        return static_cast<t_host_long>(reinterpret_cast<intptr_t>(p));
+    };
     call_values v;
     v.l = reinterpret_cast<intptr_t>(p1);
     v.sym = static_cast<t_symbol *>(p1);

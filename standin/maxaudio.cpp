@@ -3,12 +3,12 @@
 #include "host_state.h"
 #include "standin.h"
 
-#include <limits>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <utility>

@@ -45,7 +45,8 @@ TEST(DcBlocker, StateNeverKeepsABadValue) {
 TEST(DcBlocker, DecayEndsAtZeroNotSubnormal) {
     double prev_in = 0.0, prev_out = 0.0, out = 0.0;
     // Sixty seconds at 44.1 kHz.
-    for (int i = 0; i < 60 * 44100; ++i) out = bounce_dcblock(0.9, &prev_in, &prev_out, 0.998);
+    for (int i = 0; i < 60 * 44100; ++i)
+        out = bounce_dcblock(0.9, &prev_in, &prev_out, 0.998);
     EXPECT_EQ(prev_out, 0.0);
     EXPECT_EQ(out, 0.0);
 }

@@ -60,7 +60,8 @@ struct engine_instance {
     int n() const { return static_cast<int>(x.voice_count); }
     void disconnect_all() {
         x.bound_lo_conn = x.bound_hi_conn = 0;
-        for (int v = 0; v < n(); ++v) x.hz_conn[v] = x.symm_conn[v] = 0;
+        for (int v = 0; v < n(); ++v)
+            x.hz_conn[v] = x.symm_conn[v] = 0;
     }
 };
 
@@ -72,8 +73,10 @@ struct block_buffers {
     block_buffers(int voices, long frames)
         : in(2 * voices + 2, std::vector<t_double>(frames > 0 ? frames : 1)),
           out(voices, std::vector<t_double>(frames > 0 ? frames : 1)) {
-        for (auto &b : in) ins.push_back(b.data());
-        for (auto &b : out) outs.push_back(b.data());
+        for (auto &b : in)
+            ins.push_back(b.data());
+        for (auto &b : out)
+            outs.push_back(b.data());
     }
 };
 
@@ -90,7 +93,8 @@ inline std::vector<t_double> render_blocks(bounce_state &x, long frames, long bl
                 b.in[k][f] = inputs[k].empty() ? 0.0 : inputs[k][(start + f) % inputs[k].size()];
         bounce_render_block(&x, b.ins.data(), b.outs.data(), len);
         for (long f = 0; f < len; ++f)
-            for (int v = 0; v < n; ++v) result.push_back(b.out[v][f]);
+            for (int v = 0; v < n; ++v)
+                result.push_back(b.out[v][f]);
     }
     return result;
 }

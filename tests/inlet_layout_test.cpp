@@ -17,10 +17,18 @@ TEST(InletLayout, CountAndRoleOfEveryInlet) {
         bounce_inlet_kind kind;
         t_int voice;
     } cases[] = {
-        {1, -1, k::none, 0},       {1, 0, k::lower_bound, 0}, {1, 1, k::upper_bound, 0},
-        {1, 2, k::frequency, 0},   {1, 3, k::symmetry, 0},    {3, 2, k::frequency, 0},
-        {3, 4, k::frequency, 2},   {3, 5, k::symmetry, 0},    {3, 7, k::symmetry, 2},
-        {10, 11, k::frequency, 9}, {10, 12, k::symmetry, 0},  {10, 21, k::symmetry, 9},
+        {1, -1, k::none, 0},
+        {1, 0, k::lower_bound, 0},
+        {1, 1, k::upper_bound, 0},
+        {1, 2, k::frequency, 0},
+        {1, 3, k::symmetry, 0},
+        {3, 2, k::frequency, 0},
+        {3, 4, k::frequency, 2},
+        {3, 5, k::symmetry, 0},
+        {3, 7, k::symmetry, 2},
+        {10, 11, k::frequency, 9},
+        {10, 12, k::symmetry, 0},
+        {10, 21, k::symmetry, 9},
         // Past the last inlet: a symmetry of a voice past the last, which setters ignore.
         {3, 8, k::symmetry, 3},
     };
@@ -61,7 +69,8 @@ TEST(InletLayout, CreationLeavesEveryInletUnconnected) {
     checked_heap heap;
     bounce_state x;
     std::memset(static_cast<void *>(&x), 0xff, sizeof x);
-    ASSERT_TRUE(bounce_create(&x, bounce_clamp_creation({3, {}, {}, {}}), 44100.0, heap.allocator()));
+    ASSERT_TRUE(
+        bounce_create(&x, bounce_clamp_creation({3, {}, {}, {}}), 44100.0, heap.allocator()));
     EXPECT_EQ(x.srate, 44100.0);
     EXPECT_EQ(x.bound_lo_conn, 0);
     EXPECT_EQ(x.bound_hi_conn, 0);
@@ -70,10 +79,12 @@ TEST(InletLayout, CreationLeavesEveryInletUnconnected) {
         EXPECT_EQ(x.symm_conn[v], 0);
     }
     block_buffers b(3, 64);
-    for (auto &in : b.in) std::fill(in.begin(), in.end(), 1e300); // never read
+    for (auto &in : b.in)
+        std::fill(in.begin(), in.end(), 1e300); // never read
     bounce_render_block(&x, b.ins.data(), b.outs.data(), 64);
     for (int v = 0; v < 3; ++v) {
-        for (double s : b.out[v]) ASSERT_TRUE(s >= -1.0 && s <= 1.0) << "voice " << v;
+        for (double s : b.out[v])
+            ASSERT_TRUE(s >= -1.0 && s <= 1.0) << "voice " << v;
     }
     bounce_release(&x, heap.allocator());
     EXPECT_TRUE(heap.live.empty());

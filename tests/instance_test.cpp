@@ -21,7 +21,9 @@ TEST(Instance, TableEndsAndFirstEntry) {
 // The table data must be what the math library of Linux x86-64 returns for every argument; other
 // platforms hold the same data, so their shaping is the same.
 #if defined(__linux__) && defined(__x86_64__)
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(Instance, TableDataMatchesLinuxMathLibrary) {
     for (int i = 0; i < kTableSize; ++i) {
@@ -76,7 +78,8 @@ TEST(Instance, DefaultsAfterCreation) {
         EXPECT_EQ(e.x.dcblock_on[v], 0);
         EXPECT_EQ(e.x.dc_prev_in[v], 0.0);
         EXPECT_EQ(e.x.dc_prev_out[v], 0.0);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(e.x.fm[v][i], 0.0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(e.x.fm[v][i], 0.0);
     }
 }
 
@@ -136,7 +139,8 @@ TEST(Instance, EveryFailedAllocationIsCleanedUp) {
         checked_heap probe;
         {
             bounce_state x{};
-            ASSERT_TRUE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f, probe.allocator()));
+            ASSERT_TRUE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f,
+                                      probe.allocator()));
             bounce_release(&x, probe.allocator());
         }
         const int total = probe.allocations;
@@ -145,7 +149,8 @@ TEST(Instance, EveryFailedAllocationIsCleanedUp) {
             checked_heap heap;
             heap.fail_at = k;
             bounce_state x{};
-            EXPECT_FALSE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f, heap.allocator()))
+            EXPECT_FALSE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f,
+                                       heap.allocator()))
                 << voices << " voices, allocation " << k;
             EXPECT_TRUE(heap.live.empty()) << voices << " voices, allocation " << k;
             EXPECT_EQ(heap.mismatches, 0);

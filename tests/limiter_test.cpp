@@ -35,8 +35,20 @@ TEST(Limiter, HoldsTheGradientBetweenItsLimits) {
 // The limiter's division-free decisions agree with the divisions, above all right at the edges
 // they decide: widths a few ulps either side of a * t * 4, K * t * 4 and 2 * t * 4.
 TEST(Limiter, RememberedLimiterAgreesWithTheDivisions) {
-    const double gradients[] = {1.0, 1.0005, 1.0009, std::nextafter(1.0009, 2.0), 1.001001001001001,
-                                1.2, 1.5, std::nextafter(2.0, 0.0), 2.0, 2.5, 4.0, 220.5, 1000.0, nan};
+    const double gradients[] = {1.0,
+                                1.0005,
+                                1.0009,
+                                std::nextafter(1.0009, 2.0),
+                                1.001001001001001,
+                                1.2,
+                                1.5,
+                                std::nextafter(2.0, 0.0),
+                                2.0,
+                                2.5,
+                                4.0,
+                                220.5,
+                                1000.0,
+                                nan};
     const double rates[] = {1e-9, 0.001 / 44100, 100.0 / 44100, 0.01, 0.1, 0.25, 3.0};
     for (double a : gradients) {
         bounce_voice_memo memo;
@@ -46,7 +58,8 @@ TEST(Limiter, RememberedLimiterAgreesWithTheDivisions) {
             const double k = a / (a - 1.0);
             for (double edge : {a * q, k * q, 2.0 * q, 1.0}) {
                 double width = edge;
-                for (int step = 0; step < 40; ++step) width = std::nextafter(width, 0.0);
+                for (int step = 0; step < 40; ++step)
+                    width = std::nextafter(width, 0.0);
                 for (int step = 0; step < 80; ++step) {
                     const double plain = bounce_alimit(a, width, t);
                     const double fast = bounce_alimit_remembered(memo, a, width, t);

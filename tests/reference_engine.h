@@ -67,7 +67,8 @@ void shaper_step(bounce_state *x, t_double lo, t_double hi, t_double grad, t_dou
     *x->out[v] = shaping(x, lo, hi);
 }
 
-inline t_double correctmax(t_double p, t_double a, t_double b, t_double t, t_double, t_double pmax) {
+inline t_double correctmax(t_double p, t_double a, t_double b, t_double t, t_double,
+                           t_double pmax) {
     const t_double denom = (a + a) * a * t;
     const t_double atpmax = a * t - pmax;
     const t_double a2 = (b - a) / (denom + denom);
@@ -76,7 +77,8 @@ inline t_double correctmax(t_double p, t_double a, t_double b, t_double t, t_dou
     return (a2 * p) * p + a1 * p + a0;
 }
 
-inline t_double correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin, t_double) {
+inline t_double correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
+                           t_double) {
     const t_double denom = (b + b) * b * t;
     const t_double btpmin = b * t - pmin;
     const t_double b2 = (a - b) / (denom + denom);

@@ -48,9 +48,14 @@ TEST(SampleLoop, SymmetrySignalToGradient) {
     struct Case {
         double symmetry, gradient;
     } cases[] = {
-        {0.0005, 1000.0}, {0.001, 1000.0},           {0.9995, 1.001001001001001},
-        {0.999, 1.001001001001001}, {0.5, 2.0},      {0.25, 4.0},
-        {-inf, 1000.0},   {inf, 1.001001001001001},
+        {0.0005, 1000.0},
+        {0.001, 1000.0},
+        {0.9995, 1.001001001001001},
+        {0.999, 1.001001001001001},
+        {0.5, 2.0},
+        {0.25, 4.0},
+        {-inf, 1000.0},
+        {inf, 1.001001001001001},
     };
     for (const Case &c : cases) {
         engine_instance e;
@@ -98,8 +103,10 @@ TEST(SampleLoop, ModulationSumIncludesEveryNonzeroDepth) {
     e.x.fm[2][1] = 0.0;
     bounce_motion m{};
     m.count = 3;
-    for (int v = 0; v < 3; ++v) m.ball[v] = e.x.ball_loc[v];
-    EXPECT_EQ(bounce_fmcalc(&e.x, m, 1, -200.0), std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * -200.0));
+    for (int v = 0; v < 3; ++v)
+        m.ball[v] = e.x.ball_loc[v];
+    EXPECT_EQ(bounce_fmcalc(&e.x, m, 1, -200.0),
+              std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * -200.0));
     e.x.fm[2][1] = nan; // counts as nonzero
     EXPECT_TRUE(std::isnan(bounce_fmcalc(&e.x, m, 1, 200.0)));
 }
@@ -183,40 +190,71 @@ TEST(SampleLoop, OutputDoesNotDependOnBlockSize) {
 // After a block with a non-finite value on any input, once every input is finite again, every
 // ball is inside the outer range (raised as the loop raises it) and every output is finite.
 TEST(SampleLoop, RecoversFromNonFiniteInputs) {
-    enum Where { lo_stored, hi_stored, hz_stored, grad_stored, fm_depth, lo_signal, hi_signal,
-                 hz_signal, symm_signal };
+    enum Where {
+        lo_stored,
+        hi_stored,
+        hz_stored,
+        grad_stored,
+        fm_depth,
+        lo_signal,
+        hi_signal,
+        hz_signal,
+        symm_signal
+    };
     const char *names[] = {"stored lower bound", "stored upper bound", "stored frequency",
-                           "stored gradient", "modulation depth", "lower bound signal",
-                           "upper bound signal", "frequency signal", "symmetry signal"};
+                           "stored gradient",    "modulation depth",   "lower bound signal",
+                           "upper bound signal", "frequency signal",   "symmetry signal"};
     const int voices = 3;
     const long block = 32;
     for (t_int mode : {0, 1}) {
         for (int where = lo_stored; where <= symm_signal; ++where) {
             for (double bad : {nan, inf, -inf}) {
                 engine_instance e({voices, {}, {}, mode});
-                for (int v = 0; v < voices; ++v) e.x.dcblock_on[v] = 1;
+                for (int v = 0; v < voices; ++v)
+                    e.x.dcblock_on[v] = 1;
                 e.x.fm[1][0] = 0.5;
                 e.x.fm_on = 1;
                 std::vector<std::vector<double>> inputs(2 * voices + 2);
                 inputs[0] = {-1.0};
                 inputs[1] = {1.0};
-                for (int v = 0; v < voices; ++v) inputs[v + 2] = {200.0 + 50 * v};
-                for (int v = 0; v < voices; ++v) inputs[voices + 2 + v] = {0.4};
+                for (int v = 0; v < voices; ++v)
+                    inputs[v + 2] = {200.0 + 50 * v};
+                for (int v = 0; v < voices; ++v)
+                    inputs[voices + 2 + v] = {0.4};
                 if (where >= lo_signal) {
                     e.x.bound_lo_conn = e.x.bound_hi_conn = 1;
-                    for (int v = 0; v < voices; ++v) e.x.hz_conn[v] = e.x.symm_conn[v] = 1;
+                    for (int v = 0; v < voices; ++v)
+                        e.x.hz_conn[v] = e.x.symm_conn[v] = 1;
                 }
                 auto set_bad = [&](double value, bool restore) {
                     switch (where) {
-                    case lo_stored: e.x.bound_lo = restore ? -1.0 : value; break;
-                    case hi_stored: e.x.bound_hi = restore ? 1.0 : value; break;
-                    case hz_stored: e.x.hzFloat[1] = restore ? 300.0 : value; break;
-                    case grad_stored: e.x.grad[1] = restore ? 2.0 : value; break;
-                    case fm_depth: e.x.fm[1][0] = restore ? 0.5 : value; break;
-                    case lo_signal: inputs[0] = {restore ? -1.0 : value}; break;
-                    case hi_signal: inputs[1] = {restore ? 1.0 : value}; break;
-                    case hz_signal: inputs[3] = {restore ? 300.0 : value}; break;
-                    case symm_signal: inputs[voices + 3] = {restore ? 0.4 : value}; break;
+                    case lo_stored:
+                        e.x.bound_lo = restore ? -1.0 : value;
+                        break;
+                    case hi_stored:
+                        e.x.bound_hi = restore ? 1.0 : value;
+                        break;
+                    case hz_stored:
+                        e.x.hzFloat[1] = restore ? 300.0 : value;
+                        break;
+                    case grad_stored:
+                        e.x.grad[1] = restore ? 2.0 : value;
+                        break;
+                    case fm_depth:
+                        e.x.fm[1][0] = restore ? 0.5 : value;
+                        break;
+                    case lo_signal:
+                        inputs[0] = {restore ? -1.0 : value};
+                        break;
+                    case hi_signal:
+                        inputs[1] = {restore ? 1.0 : value};
+                        break;
+                    case hz_signal:
+                        inputs[3] = {restore ? 300.0 : value};
+                        break;
+                    case symm_signal:
+                        inputs[voices + 3] = {restore ? 0.4 : value};
+                        break;
                     }
                 };
                 render_blocks(e.x, block, block, inputs);
@@ -224,8 +262,8 @@ TEST(SampleLoop, RecoversFromNonFiniteInputs) {
                 render_blocks(e.x, block, block, inputs);
                 set_bad(0.0, true);
                 const auto out = render_blocks(e.x, 4 * block, block, inputs);
-                const std::string what = std::string(names[where]) + " = " +
-                                         std::to_string(bad) + ", mode " + std::to_string(mode);
+                const std::string what = std::string(names[where]) + " = " + std::to_string(bad) +
+                                         ", mode " + std::to_string(mode);
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_TRUE(std::isfinite(out[i])) << what << ", sample " << i;
                 for (int v = 0; v < voices; ++v) {
@@ -267,8 +305,10 @@ TEST(SampleLoop, PtrOutputHasNoSpikeWhenABoundPassesABall) {
                 top = std::max(top, c.jump_lo + (voices + 1) * 0.0044);
             }
             for (size_t i = 0; i < out.size(); ++i) {
-                ASSERT_GE(out[i], bottom - 0.05) << c.name << ", " << voices << " voices, sample " << i;
-                ASSERT_LE(out[i], top + 0.05) << c.name << ", " << voices << " voices, sample " << i;
+                ASSERT_GE(out[i], bottom - 0.05)
+                    << c.name << ", " << voices << " voices, sample " << i;
+                ASSERT_LE(out[i], top + 0.05)
+                    << c.name << ", " << voices << " voices, sample " << i;
             }
         }
     }

@@ -129,7 +129,8 @@ TEST(ShaperStep, TableReadsStayInsideForEveryPhase) {
             const double framed_out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
             EXPECT_TRUE(std::isfinite(framed_out)) << c.name << ", amount " << amount;
             EXPECT_EQ(framed_out, out) << c.name << ", amount " << amount;
-            EXPECT_LE(std::fabs(framed_out - c.ball), std::fabs(c.hi - c.lo) + 1e-6 * std::fabs(c.lo))
+            EXPECT_LE(std::fabs(framed_out - c.ball),
+                      std::fabs(c.hi - c.lo) + 1e-6 * std::fabs(c.lo))
                 << c.name << ", amount " << amount;
         }
     }
@@ -148,7 +149,7 @@ TEST(ShaperStep, NonFinitePhasePassesTheBallThrough) {
     for (const Case &c : cases) {
         engine_instance e;
         framed_tables frame(e);
-            e.x.ball_loc[0] = c.ball;
+        e.x.ball_loc[0] = c.ball;
         e.x.shape[0] = 1.0;
         const double out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
         if (std::isnan(c.ball)) {

@@ -571,8 +571,10 @@ TEST_F(Standin, RecordsBadFreesWithoutCorruptingTheHeap) {
 TEST_F(Standin, RemembersOnlyTheLatestFrees) {
     const std::size_t count = standin::remembered_frees_limit + 100;
     std::vector<void *> blocks;
-    for (std::size_t i = 0; i < count; ++i) blocks.push_back(t_getbytes(8));
-    for (void *b : blocks) t_freebytes(b, 8);
+    for (std::size_t i = 0; i < count; ++i)
+        blocks.push_back(t_getbytes(8));
+    for (void *b : blocks)
+        t_freebytes(b, 8);
     standin::memory_stats m = standin::memory();
     EXPECT_EQ(m.remembered_frees, standin::remembered_frees_limit);
     t_freebytes(blocks.back(), 8);

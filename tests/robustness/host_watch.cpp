@@ -119,10 +119,18 @@ void call_as_perform(void (*fn)()) {
     watched_perform(nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0, &r);
 }
 
-long perform_calls() { return performs.load(); }
-long host_calls_in_perform() { return calls_in.load(); }
-const char *last_call_in_perform() { return last_in.load(); }
-long host_calls_outside_perform() { return calls_out.load(); }
+long perform_calls() {
+    return performs.load();
+}
+long host_calls_in_perform() {
+    return calls_in.load();
+}
+const char *last_call_in_perform() {
+    return last_in.load();
+}
+long host_calls_outside_perform() {
+    return calls_out.load();
+}
 void clear() {
     performs = 0;
     calls_in = 0;
@@ -191,8 +199,8 @@ void *object_method_imp(void *x, void *s, void *p1, void *p2, void *p3, void *p4
         p2 = reinterpret_cast<void *>(&watched_perform);
         p4 = &r;
     }
-    return next_definition<void *(*)(void *, void *, void *, void *, void *, void *, void *,
-                                     void *, void *, void *)>(next, "object_method_imp")(
+    return next_definition<void *(*)(void *, void *, void *, void *, void *, void *, void *, void *,
+                                     void *, void *)>(next, "object_method_imp")(
         x, s, p1, p2, p3, p4, p5, p6, p7, p8);
 }
 

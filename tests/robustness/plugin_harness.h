@@ -5,8 +5,8 @@
 
 #include "ball_range.h"
 #include "plugin_fixture.h"
-#include "test_seed.h"
 #include "standin.h"
+#include "test_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +61,12 @@ struct running {
     const double *out(int v) const { return standin::output_buffer(x, v); }
     void fill(int k, double v, int frames) const {
         double *b = in(k);
-        for (int f = 0; f < frames; ++f) b[f] = v;
+        for (int f = 0; f < frames; ++f)
+            b[f] = v;
     }
     void fill_ordinary(int frames) const {
-        for (int k = 0; k < inlets; ++k) fill(k, ordinary_input(n, k), frames);
+        for (int k = 0; k < inlets; ++k)
+            fill(k, ordinary_input(n, k), frames);
     }
     // Index of the first non-finite output sample of the last block from frame `from` on
     // (voice-major), or -1.

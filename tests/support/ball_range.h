@@ -16,8 +16,8 @@ constexpr double kLeastWidth = 0.0044; // the loop's least range width
 
 // The outer range of a block's last frame as the loop sees it: the signal where the inlet is
 // connected, else the stored bound, with an inverted or too narrow range raised as the loop does.
-inline void last_frame_range(const bounce_state *x, const double *lo_signal, const double *hi_signal,
-                      long frames, double *lo, double *hi) {
+inline void last_frame_range(const bounce_state *x, const double *lo_signal,
+                             const double *hi_signal, long frames, double *lo, double *hi) {
     *lo = x->bound_lo_conn ? lo_signal[frames - 1] : x->bound_lo;
     *hi = x->bound_hi_conn ? hi_signal[frames - 1] : x->bound_hi;
     if (*lo > *hi - kLeastWidth) *hi = static_cast<double>(x->voice_count + 1) * kLeastWidth + *lo;
@@ -37,8 +37,8 @@ inline std::string balls_outside(const bounce_state *x, double lo, double hi) {
         const double ceiling = std::max(hi, floor + kLeastWidth);
         if (!(ball >= floor && ball <= ceiling)) {
             char what[160];
-            std::snprintf(what, sizeof what, "ball %d at %.17g outside [%.17g, %.17g]", v + 1,
-                          ball, floor, ceiling);
+            std::snprintf(what, sizeof what, "ball %d at %.17g outside [%.17g, %.17g]", v + 1, ball,
+                          floor, ceiling);
             return what;
         }
         floor = ball < lo ? lo : ball;
@@ -46,6 +46,8 @@ inline std::string balls_outside(const bounce_state *x, double lo, double hi) {
     return {};
 }
 
-inline bool is_subnormal(double v) { return v != 0.0 && std::fabs(v) < DBL_MIN; }
+inline bool is_subnormal(double v) {
+    return v != 0.0 && std::fabs(v) < DBL_MIN;
+}
 
 } // namespace robustness

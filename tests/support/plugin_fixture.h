@@ -34,7 +34,6 @@ inline t_class *bounce_class() {
     return c;
 }
 
-
 class plugin_test : public testing::Test {
   protected:
     void SetUp() override {

@@ -10,4 +10,6 @@ struct bounce_max_record {
     bounce_state s;
 };
 
-inline bounce_state *rec(t_object *x) { return &reinterpret_cast<bounce_max_record *>(x)->s; }
+inline bounce_state *rec(t_object *x) {
+    return &reinterpret_cast<bounce_max_record *>(x)->s;
+}
