@@ -15,7 +15,7 @@ if [ "$what" = test ]; then
   # brings its own npm, which Debian's npm package conflicts with.
   packages+=(chromium nodejs)
   command -v npm >/dev/null || packages+=(npm)
-  packages+=(clang libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind
+  packages+=(clang clang-format libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind
              supercollider-server supercollider-language supercollider-dev
              g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
   # wine32 is an i386 package, and must be in place before wine first runs: a prefix made

@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 bash tools/install_deps.sh test
 jobs=$(nproc)
 
+echo "== formatting (clang-format)"
+bash tools/test_legs/format.sh
+
 echo "== native build and unit tests (plug-in, stand-in host, renderer, Pd external, SuperCollider unit)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCE_WERROR=ON
 cmake --build build/native -j "$jobs"
