@@ -245,6 +245,8 @@ TEST_F(RenderFiles, WritesIntoEveryKindOfTarget) {
         {"a copy of /dev/null", "", "1 3", t, "", 0, "", "", 'c', false},
         {"a copy of /dev/full", "", "1 7", t, "", 1, "write failed: No space left on device", "",
          'c', false},
+        {"a copy of /dev/full, .f64", "", "1 7", "t.f64", "", 1,
+         "write failed: No space left on device", "", 'c', false},
         {"standard output", "", "", "-", "", 0, "", "got", '-', true},
     };
     int row = 0;
@@ -262,7 +264,7 @@ TEST_F(RenderFiles, WritesIntoEveryKindOfTarget) {
         if (!c.device.empty()) {
             unsigned major = 0, minor = 0;
             std::sscanf(c.device.c_str(), "%u %u", &major, &minor);
-            std::string why = make_device(path(folder + "/" + t), major, minor);
+            std::string why = make_device(path(folder + "/" + c.out), major, minor);
             if (!why.empty()) {
                 std::cout << "[ SKIPPED  ] " << c.name << ": " << why << "\n";
                 continue;
