@@ -42,7 +42,8 @@ constexpr int kMaxSymlinkHops = 40;
 // Frames per read of a whole file (read_audio).
 constexpr std::int64_t kReadChunkFrames = 65536;
 
-std::uint64_t to_little_endian(std::uint64_t v) {
+// Called only where the machine is big-endian.
+[[maybe_unused]] std::uint64_t to_little_endian(std::uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) return v;
     std::uint64_t r = 0;
     for (int i = 0; i < 8; ++i)
