@@ -2,7 +2,8 @@
 // outlets produced. Exit 0 on success, 2 for faulty input (usage, score, input file, plug-in, an
 // output path that cannot be used), 1 for a failure of the machine (a full disk, an I/O error,
 // no memory), 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) ends it. A failure leaves no output
-// file behind, and every message names the file at fault: `PATH: fault` or `SCORE:LINE: fault`.
+// file behind (a FIFO, a device or standard output keeps what was written to it), and every
+// message names the file at fault: `PATH: fault` or `SCORE:LINE: fault`.
 #include "audio_file.h"
 #include "interrupt.h"
 #include "player.h"

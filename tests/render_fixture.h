@@ -80,6 +80,7 @@ class RenderFixture : public ::testing::Test {
     int run(const std::string &args, std::string *err = nullptr,
             const std::string &beside = "") const {
 #if defined(_WIN32)
+        (void)beside;
         int status = std::system(command(args).c_str());
         int code = status; // the program's exit code itself
 #else
