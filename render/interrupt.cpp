@@ -40,12 +40,15 @@ void install_interrupt_handlers() {
     // The other two wait while one handler runs, so the file is removed once.
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&a.sa_mask, s);
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(s, &a, nullptr);
+    // A signal ignored from the start stays ignored: nohup's SIGHUP, SIGINT of a background job.
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        if (sigaction(s, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(s, &a, nullptr);
+    }
 #else
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-    std::signal(SIGBREAK, on_signal);
+    for (int s : {SIGINT, SIGTERM, SIGBREAK})
+        if (std::signal(s, on_signal) == SIG_IGN) std::signal(s, SIG_IGN);
 #endif
 }
 

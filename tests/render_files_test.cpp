@@ -357,8 +357,9 @@ TEST_F(RenderFiles, NamesTheFileAndTheFault) {
     }
 }
 
-// bounce-render as a child process in the scratch directory, its stderr on err_fd.
-pid_t spawn(const fs::path &dir, std::vector<std::string> args, int err_fd) {
+// bounce-render as a child process in the scratch directory, its stderr on err_fd; `ignored`
+// is a signal it starts with ignored, as nohup starts a program (0: none).
+pid_t spawn(const fs::path &dir, std::vector<std::string> args, int err_fd, int ignored = 0) {
     std::vector<std::string> all = {BOUNCE_RENDER_PATH, "--plugin", STANDIN_FIXTURE_PATH, "--class",
                                     "fixture.gain~"};
     all.insert(all.end(), args.begin(), args.end());
@@ -370,6 +371,7 @@ pid_t spawn(const fs::path &dir, std::vector<std::string> args, int err_fd) {
     pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(where.c_str()) != 0 || ::dup2(err_fd, 2) < 0) ::_exit(127);
+        if (ignored) ::signal(ignored, SIG_IGN);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -384,29 +386,43 @@ int exit_code_of(pid_t pid) {
 }
 
 // SIGINT, SIGTERM and SIGHUP each end a render into a regular file: the hidden file goes, the
-// exit status is 128 + the signal.
+// exit status is 128 + the signal. A signal the render started with ignored (nohup) stays so.
 TEST_F(RenderFiles, ASignalRemovesThePartialFile) {
     write_text("long.score", "new 0 4\nvs 4096\nframes 100000000000\n"); // hours of rendering
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
+    struct {
+        int signal;
+        int ignored; // from the start
+    } cases[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGHUP, 0}, {SIGHUP, SIGHUP}, {SIGINT, SIGINT}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << strsignal(c.signal) << (c.ignored ? ", ignored" : ""));
         int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = spawn(dir, {"long.score", "-o", "out" + ext}, err);
+        pid_t pid = spawn(dir, {"long.score", "-o", "out" + ext}, err, c.ignored);
         ::close(err);
         ASSERT_GT(pid, 0);
         // Until the hidden file holds samples.
-        bool writing = false;
-        for (int i = 0; i < 2000 && !writing; ++i) {
+        auto partial_size = [&] {
+            std::uintmax_t size = 0;
             for (const auto &e : fs::directory_iterator(dir)) {
                 std::error_code ec;
-                if (e.path().filename().string().find(".partial-") != std::string::npos &&
-                    fs::file_size(e.path(), ec) > 100000)
-                    writing = true;
+                if (e.path().filename().string().find(".partial-") != std::string::npos)
+                    size = std::max<std::uintmax_t>(size, fs::file_size(e.path(), ec));
             }
-            if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return size;
+        };
+        for (int i = 0; i < 2000 && partial_size() < 100000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(partial_size(), 100000u) << "no partial file appeared";
+        ::kill(pid, c.signal);
+        if (c.ignored) {
+            // Still rendering a while later; SIGTERM then ends it as it would any render.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the ignored signal ended it";
+            EXPECT_GE(partial_size(), 100000u);
+            ::kill(pid, SIGTERM);
+            EXPECT_EQ(exit_code_of(pid), 128 + SIGTERM) << read_bytes("stderr.txt");
+        } else {
+            EXPECT_EQ(exit_code_of(pid), 128 + c.signal) << read_bytes("stderr.txt");
         }
-        EXPECT_TRUE(writing) << "no partial file appeared";
-        ::kill(pid, signal);
-        EXPECT_EQ(exit_code_of(pid), 128 + signal) << read_bytes("stderr.txt");
         EXPECT_EQ(files(), std::vector<std::string>{"long.score"});
     }
 }
