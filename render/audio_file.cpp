@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 
 // Symlinks followed from -o before giving up, as the kernel's own limit for a path.
 constexpr int kMaxSymlinkHops = 40;
-// Frames per read of a whole file (read_audio).
-constexpr std::int64_t kReadChunkFrames = 65536;
+// Samples per read of a whole file (read_audio).
+constexpr std::int64_t kReadChunkSamples = 65536;
 
 // Called only where the machine is big-endian.
 [[maybe_unused]] std::uint64_t to_little_endian(std::uint64_t v) {
@@ -317,17 +317,18 @@ bool read_audio(const std::string &path, int raw_channels, audio_buffer *out, fi
     if (!open_reader(&r, path, raw_channels, error)) return false;
     out->channels = r.channels;
     out->sample_rate = r.sample_rate;
+    const std::int64_t chunk = std::max<std::int64_t>(kReadChunkSamples / r.channels, 1);
     std::int64_t got = 0;
     do {
         std::size_t at = out->samples.size();
-        out->samples.resize(at + static_cast<std::size_t>(kReadChunkFrames) * r.channels);
-        if (!read_frames(&r, out->samples.data() + at, kReadChunkFrames, &got, error)) {
+        out->samples.resize(at + static_cast<std::size_t>(chunk) * r.channels);
+        if (!read_frames(&r, out->samples.data() + at, chunk, &got, error)) {
             close_reader(&r);
             return false;
         }
         out->samples.resize(at + static_cast<std::size_t>(got) * r.channels);
         out->frames += got;
-    } while (got == kReadChunkFrames);
+    } while (got == chunk);
     close_reader(&r);
     return true;
 }
