@@ -144,6 +144,26 @@ TEST(ScoreNumbers, FallbackReadsDoublesAsFromCharsDoes) {
     }
 }
 
+// Integer atoms have the width of the build's t_atom_long: a 32-bit build refuses what a 64-bit
+// one takes, and says so.
+TEST(ScoreAtoms, IntegersBeyond32BitsDependOnTheBuild) {
+    const bool wide = sizeof(t_atom_long) == 8;
+    for (const char *token : {"2147483648", "-2147483649", "9223372036854775807"}) {
+        SCOPED_TRACE(token);
+        render::score_atom a;
+        std::string fault;
+        EXPECT_EQ(render::parse_atom(token, &a, &fault), wide) << fault;
+        if (wide) {
+            EXPECT_EQ(a.kind, atom_kind::integer);
+            EXPECT_EQ(std::to_string(a.integer), token);
+        } else {
+            EXPECT_NE(fault.find("a 32-bit build takes -2^31 to 2^31-1; a 64-bit build takes"),
+                      std::string::npos)
+                << fault;
+        }
+    }
+}
+
 TEST(Score, TakesDefaultsAndSetupDirectives) {
     render::score d = parse_ok("new\n");
     EXPECT_EQ(d.new_line, 1);
@@ -262,6 +282,12 @@ TEST(Score, NamesTheLineAndTheFault) {
         {"@0 0 bang\nnew", 2, "new after an @ line"},
         {"sr 48000\n", 0, "no new directive"},
         {"", 0, "no new directive"},
+        {"\xEF\xBB\xBF", 0, "no new directive"},
+        {"new\n\xEF\xBB\xBF"
+         "frames 1",
+         2,
+         "unknown directive \"\xEF\xBB\xBF"
+         "frames\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -271,6 +297,30 @@ TEST(Score, NamesTheLineAndTheFault) {
         EXPECT_EQ(e.line, c.line);
         EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
     }
+}
+
+// A UTF-8 byte-order mark, as some Windows editors save, is no part of the first directive.
+TEST(Score, SkipsAByteOrderMark) {
+    render::score s = parse_ok("\xEF\xBB\xBFnew 3\r\nframes 7\r\n");
+    EXPECT_EQ(s.new_line, 1);
+    ASSERT_EQ(s.args.size(), 1u);
+    EXPECT_EQ(s.args[0].integer, 3);
+    EXPECT_EQ(s.frames, 7);
+}
+
+// A line may be as long as kMaxLineBytes, not longer: the parser's memory stays in proportion.
+TEST(Score, BoundsTheLengthOfALine) {
+    std::string longest = "@0 0 list";
+    while (longest.size() + 2 <= render::kMaxLineBytes)
+        longest += " a";
+    longest.resize(render::kMaxLineBytes, 'b'); // the last atom may be "ab"
+    parse_ok("new 1\n" + longest + "\n");
+
+    render::score s;
+    render::score_error e;
+    ASSERT_FALSE(render::parse_score("new 1\n" + longest + "a\n", &s, &e));
+    EXPECT_EQ(e.line, 2);
+    EXPECT_EQ(e.message, "line longer than 64 KiB");
 }
 
 } // namespace

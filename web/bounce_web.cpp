@@ -162,10 +162,10 @@ web_render *bw_render_score(const char *text, std::size_t text_length, const dou
     render::play_options options;
     options.plugin_path = "bounce";
     render::render_sink sink;
-    sink.begin = [&](int channels, double rate, std::int64_t frames, std::string *error) {
+    sink.begin = [&](int channels, double rate, std::int64_t frames, render::file_error *error) {
         const double samples = static_cast<double>(channels) * static_cast<double>(frames);
         if (samples > max_samples) {
-            *error = "the render would hold " + std::to_string(channels) + " x " +
+            error->message = "the render would hold " + std::to_string(channels) + " x " +
                      std::to_string(frames) + " samples; the page holds at most " +
                      std::to_string(static_cast<std::int64_t>(max_samples));
             return false;
@@ -175,14 +175,15 @@ web_render *bw_render_score(const char *text, std::size_t text_length, const dou
         r->samples.reserve(static_cast<std::size_t>(samples));
         return true;
     };
-    sink.write = [&](const double *interleaved, int frames, std::string *) {
+    sink.write = [&](const double *interleaved, int frames, render::file_error *) {
         r->samples.insert(r->samples.end(), interleaved,
                           interleaved + static_cast<std::size_t>(frames) * r->channels);
         r->frames += frames;
         return true;
     };
     render::play_error pe;
-    if (!render::play(s, have_input ? &in : nullptr, options, sink, &pe)) {
+    const render::render_input input_stream = render::input_of(in);
+    if (!render::play(s, have_input ? &input_stream : nullptr, options, sink, &pe)) {
         r->status = pe.exit_code;
         r->line = pe.line;
         r->message = pe.message;
