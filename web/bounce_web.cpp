@@ -166,8 +166,8 @@ web_render *bw_render_score(const char *text, std::size_t text_length, const dou
         const double samples = static_cast<double>(channels) * static_cast<double>(frames);
         if (samples > max_samples) {
             error->message = "the render would hold " + std::to_string(channels) + " x " +
-                     std::to_string(frames) + " samples; the page holds at most " +
-                     std::to_string(static_cast<std::int64_t>(max_samples));
+                             std::to_string(frames) + " samples; the page holds at most " +
+                             std::to_string(static_cast<std::int64_t>(max_samples));
             return false;
         }
         r->channels = channels;
