@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "ieee_section.h"
 
 #include <optional>
 

@@ -1,8 +1,5 @@
 // The bounce~ class for Pure Data: reads Pd's arguments and vectors, tells floats from signals,
 // calls the engine. docs/pd.md has the whole story of the floats.
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include <bit>
 #include <cstddef>
@@ -87,24 +84,6 @@ static t_double float_arg(int argc, t_atom *argv, int i) {
     return static_cast<t_double>(atom_getfloatarg(i, argc, argv));
 }
 
-// Pd runs DSP with flush-to-zero and denormals-are-zero set; the engine is defined on IEEE
-// arithmetic, so it runs without them and gives the same bits as any other host.
-#if defined(__SSE__)
-static unsigned int ieee_arithmetic_begin() {
-    const unsigned int saved = _mm_getcsr();
-    _mm_setcsr(saved & ~0x8040u);
-    return saved;
-}
-static void ieee_arithmetic_end(unsigned int saved) {
-    _mm_setcsr(saved);
-}
-#else
-static unsigned int ieee_arithmetic_begin() {
-    return 0;
-}
-static void ieee_arithmetic_end(unsigned int) {}
-#endif
-
 static bool holds_constant(const t_sample *in, int frames) {
     const std::uint32_t first = std::bit_cast<std::uint32_t>(in[0]);
     for (int i = 1; i < frames; ++i) {
@@ -143,7 +122,8 @@ static t_int *bounce_perform(t_int *w) {
     const int frames = static_cast<int>(w[2]);
     const int n = static_cast<int>(x->s.voice_count);
     const int inlets = inlet_count(x);
-    const unsigned int saved_mode = ieee_arithmetic_begin();
+    // Pd runs DSP with flush-to-zero and denormals-are-zero set: the block runs without them.
+    const bounce_ieee_section ieee;
 
     // Every input is read before any output is written: Pd may give an outlet an inlet's vector.
     t_int conn[kMaxInlets];
@@ -164,7 +144,6 @@ static t_int *bounce_perform(t_int *w) {
         for (int i = 0; i < frames; ++i)
             out[i] = static_cast<t_sample>(result[i]);
     }
-    ieee_arithmetic_end(saved_mode);
     return w + 3;
 }
 

@@ -7,9 +7,6 @@
 // control-rate or constant input is a float: its value goes to the engine's float handler when
 // the unit is built and again whenever it changes, at the start of a block. docs/sc.md has the
 // whole story.
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 #include <bit>
 #include <cstddef>
@@ -103,30 +100,10 @@ static t_double engine_fmax(const t_bounce_sc *x) {
 
 // ---- Floating-point state ---------------------------------------------------------------------
 
-// scsynth runs its units with flush-to-zero and denormals-are-zero set; the engine is defined on
-// IEEE arithmetic, so it runs without them, and the conversions from and to the server's floats
-// too (under denormals-are-zero a subnormal float would widen to 0). The server's state comes
-// back afterwards.
-#if defined(__SSE__)
-static unsigned int ieee_arithmetic_begin() {
-    const unsigned int saved = _mm_getcsr();
-    _mm_setcsr(saved & ~0x8040u);
-    return saved;
-}
-static void ieee_arithmetic_end(unsigned int saved) {
-    _mm_setcsr(saved);
-}
-#else
-static unsigned int ieee_arithmetic_begin() {
-    return 0;
-}
-static void ieee_arithmetic_end(unsigned int) {}
-#endif
-
-struct ieee_section {
-    unsigned int saved = ieee_arithmetic_begin();
-    ~ieee_section() { ieee_arithmetic_end(saved); }
-};
+// scsynth runs its units with flush-to-zero and denormals-are-zero set; the engine's section
+// clears them around the engine and around the conversions from and to the server's floats (under
+// denormals-are-zero a subnormal float would widen to 0).
+using ieee_section = bounce_ieee_section;
 
 // ---- Perform ----------------------------------------------------------------------------------
 
