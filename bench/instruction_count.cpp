@@ -19,7 +19,8 @@ int main(int argc, char **argv) {
     double last;
     if (std::strcmp(argv[2], "floor") == 0) {
         triangle_bank bank(voices);
-        for (long b = 0; b < blocks; ++b) bank.block();
+        for (long b = 0; b < blocks; ++b)
+            bank.block();
         last = bank.out[0][kBenchBlock - 1];
     } else {
         bench_instance patch(voices, std::atoi(argv[2]), std::atoi(argv[3]) != 0,
