@@ -51,14 +51,18 @@ struct avx {
     static vd shl(vd a, vd after) {
         return _mm256_shuffle_pd(a, _mm256_permute2f128_pd(a, after, 0x21), 0x5);
     }
-    static vd truncate(vd a, int *idx) {
-        const __m128i i = _mm256_cvttpd_epi32(a);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(idx), i);
-        return _mm256_cvtepi32_pd(i);
-    }
-    static vd gather(const t_double *const *tables, const int *idx) {
-        return _mm256_setr_pd(tables[0][idx[0]], tables[1][idx[1]], tables[2][idx[2]],
-                              tables[3][idx[3]]);
+    static void gather_pairs(const t_double *const *tables, vd a, vd &whole, vd &lower,
+                             vd &upper) {
+        const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(a), _mm_set1_epi32(2046));
+        whole = _mm256_cvtepi32_pd(i);
+        const __m128d p0 = _mm_loadu_pd(tables[0] + _mm_cvtsi128_si32(i));
+        const __m128d p1 = _mm_loadu_pd(tables[1] + _mm_extract_epi32(i, 1));
+        const __m128d p2 = _mm_loadu_pd(tables[2] + _mm_extract_epi32(i, 2));
+        const __m128d p3 = _mm_loadu_pd(tables[3] + _mm_extract_epi32(i, 3));
+        const __m256d v02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);
+        const __m256d v13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
+        lower = _mm256_unpacklo_pd(v02, v13);
+        upper = _mm256_unpackhi_pd(v02, v13);
     }
     static t_double mask_value(bool on) {
         return __builtin_bit_cast(t_double, on ? ~std::uint64_t{0} : std::uint64_t{0});

@@ -62,6 +62,15 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     // Mode 1: the turns of the last steps of each parity, and the bound each turned at.
     std::uint64_t hist_up[2][NX], hist_dn[2][NX];
     alignas(32) t_double staged_bound[2][K][NX * W];
+    // Mode 0: each step's positions and phases, shaped after K steps of a parity (in line, the
+    // chain from a ball to its shaped sample, two divisions and a table read long, holds up the
+    // motion), and the lanes each step leaves to that pass.
+    alignas(32) t_double staged_pos[MODE == 0 ? 2 : 1][K][NX * W];
+    alignas(32) t_double staged_mid[MODE == 0 ? 2 : 1][K][NX * W];
+    alignas(32) t_double staged_half[MODE == 0 ? 2 : 1][K][NX * W];
+    alignas(32) t_double staged_ph[MODE == 0 ? 2 : 1][K][NX * W];
+    int staged_lanes[MODE == 0 ? 2 : 1][K][NX];
+    int valid_lanes[2][NX]; // the lanes of a vector that hold a voice
     long count[2];
     long last_step[2];
 
@@ -102,6 +111,9 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     hz_mask[p][j][l] = signal ? -1 : 0;
                     hz_at[p][j][l] = signal ? wv.hz : valid ? &cache.voice[v].f0 : &kPaddingFrequency;
                 }
+                valid_lanes[p][j] = 0;
+                for (int l = 0; l < W; ++l)
+                    valid_lanes[p][j] |= (j >= 1 && j <= NV && voice_of(p, j, l) < n) << l;
                 ball[p][j] = V::load(bl);
                 rising[p][j] = V::load(rs);
                 fold[p][j] = V::load(fo);
@@ -113,27 +125,36 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         }
     }
 
-    // The waveshaper of do_shaping on a vector of positions, operation for operation.
-    [[gnu::always_inline]] inline vd shape(int p, int j, vd pos, vd lo, vd hi) const {
+    // The waveshaper of do_shaping on a vector of positions, with the same bits:
+    // - at phase 2047 exactly (fraction 0) the index steps back to 2046 with fraction 1, which
+    //   weights the same entry fully; so no index passes 2046 and each lane reads its two
+    //   neighbouring entries with one load;
+    // - (half * sign) * shaped is half * shaped with the phase's sign, shaped being never
+    //   negative; at phase 0 both give a zero (entry 0 is 0), and the two zeros' signs differ
+    //   only where the midpoint is -0 and the phase -0 at once, which cannot be.
+    // The phase half of the waveshaper, in the step: the midpoint, the half width and the phase
+    // (pos - midpoint) * maxph / half.
+    [[gnu::always_inline]] inline void phase(int p, int j, vd pos, vd lo, vd hi, vd &mid, vd &half,
+                                             vd &ph) const {
+        mid = V::add(V::mul(V::sub(hi, lo), V::set1(0.5)), lo);
+        half = V::sub(mid, lo);
+        ph = V::div(V::mul(V::sub(pos, mid), c(wf_maxph, p, j)), half);
+    }
+
+    // The rest, after a run of steps, when the chains of many steps can overlap.
+    [[gnu::always_inline]] inline vd shape(int p, int j, vd pos, vd mid, vd half, vd ph) const {
         const vd one = V::set1(1.0);
         const vd sign_bit = V::set1(-0.0);
-        const vd mid = V::add(V::mul(V::sub(hi, lo), V::set1(0.5)), lo);
-        const vd half = V::sub(mid, lo);
-        const vd ph = V::div(V::mul(V::sub(pos, mid), c(wf_maxph, p, j)), half);
-        const vd sign = V::and_(V::neq(ph, V::zero()), V::or_(V::and_(ph, sign_bit), one));
         const vd mag = V::andnot(sign_bit, ph);
         const vd finite = V::le(mag, V::set1(kMaxFinite));
         // min() puts a NaN or an infinity on the last entry, so no lane reads outside the table.
         const vd clamped = V::min(mag, V::set1(static_cast<t_double>(kTableLast)));
-        int idx[W], next[W];
-        const vd whole = V::truncate(clamped, idx);
-        for (int l = 0; l < W; ++l) next[l] = idx[l] < kTableLast ? idx[l] + 1 : kTableLast;
+        vd whole, lower, upper;
+        V::gather_pairs(cache.table[p] + (j - 1) * W, clamped, whole, lower, upper);
         const vd frac = V::sub(clamped, whole);
-        const vd lower = V::gather(cache.table[p] + (j - 1) * W, idx);
-        const vd upper = V::gather(cache.table[p] + (j - 1) * W, next);
         const vd shaped =
             V::div(V::add(V::mul(frac, upper), V::mul(V::sub(one, frac), lower)), c(wf_norm, p, j));
-        const vd result = V::add(mid, V::mul(V::mul(half, sign), shaped));
+        const vd result = V::add(mid, V::or_(V::mul(half, shaped), V::and_(ph, sign_bit)));
         return V::blend(V::and_(finite, c(wf_shaped, p, j)), result, pos);
     }
 
@@ -196,6 +217,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     if constexpr (MODE == 1) {
                         hist_up[P][j] <<= W;
                         hist_dn[P][j] <<= W;
+                    } else {
+                        staged_lanes[P][slot][j] = 0;
                     }
                     continue;
                 }
@@ -273,7 +296,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 const vd keep = V::and_(turn, V::neq(nb, q));
                 nf = V::or_(q, V::andnot(keep, V::ones()));
             }
-            vd sample = MODE == 1 ? pos : shape(P, j, nb, lo, hi);
+            vd sample = pos;
 
             vd active = zero;
             if constexpr (MASKED) {
@@ -283,7 +306,9 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 d = V::and_(d, active);
             }
             vd hu = u, hd = d;
+            int rare_lanes_set = 0;
             if (const int lanes = V::movemask(rare)) {
+                rare_lanes_set = lanes;
                 rare_lanes r;
                 V::store(r.lo, lo);
                 V::store(r.hi, hi);
@@ -325,7 +350,21 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 
             alignas(32) t_double out[W];
             V::store(out, sample);
-            if constexpr (MASKED) {
+            if constexpr (MODE == 0) {
+                // The rare lanes' samples are final; the others wait for the shaping pass.
+                for (int l = 0; l < W; ++l) {
+                    if (rare_lanes_set >> l & 1)
+                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                }
+                vd mid, half, ph;
+                phase(P, j, nb, lo, hi, mid, half, ph);
+                V::store(&staged_pos[P][slot][j * W], nb);
+                V::store(&staged_mid[P][slot][j * W], mid);
+                V::store(&staged_half[P][slot][j * W], half);
+                V::store(&staged_ph[P][slot][j * W], ph);
+                const int lanes = MASKED ? V::movemask(active) : valid_lanes[P][j];
+                staged_lanes[P][slot][j] = lanes & ~rare_lanes_set;
+            } else if constexpr (MASKED) {
                 const int lanes = V::movemask(active);
                 for (int l = 0; l < W; ++l) {
                     if (lanes >> l & 1)
@@ -353,8 +392,34 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         }
         last_step[P] = s;
         ++count[P];
-        if constexpr (MODE == 1) {
-            if ((count[P] & (K - 1)) == 0) flush<P>();
+        if ((count[P] & (K - 1)) == 0) flush<P>();
+    }
+
+    // Mode 0: the samples of the steps staged since the last flush, shaped and stored.
+    template <int P> void shape_staged() {
+        constexpr int NP = P ? NVO : NVE;
+        const long steps = ((count[P] - 1) & (K - 1)) + 1;
+        for (long i = 0; i < steps; ++i) {
+            const long h = (last_step[P] - 2 * (steps - 1 - i)) >> 1;
+            for (int j = 1; j <= NP; ++j) {
+                const vd sample = shape(P, j, V::load(&staged_pos[P][i][j * W]),
+                                        V::load(&staged_mid[P][i][j * W]),
+                                        V::load(&staged_half[P][i][j * W]),
+                                        V::load(&staged_ph[P][i][j * W]));
+                alignas(32) t_double out[W];
+                V::store(out, sample);
+                const int lanes = staged_lanes[P][i][j];
+                if (lanes == valid_lanes[P][j]) {
+                    // Padding lanes first: they share lane 0's address.
+                    for (int l = W - 1; l >= 0; --l)
+                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                } else {
+                    for (int l = 0; l < W; ++l) {
+                        if (lanes >> l & 1)
+                            reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                    }
+                }
+            }
         }
     }
 
@@ -363,6 +428,14 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     // the lower one, the same operations in the same order. With a stored frequency the voice's
     // part of them is in the rows already.
     template <int P> void flush() {
+        if constexpr (MODE == 0) {
+            shape_staged<P>();
+        } else {
+            corners<P>();
+        }
+    }
+
+    template <int P> void corners() {
         constexpr int NP = P ? NVO : NVE;
         constexpr int kLogW = W == 4 ? 2 : 1;
         const long c_last = count[P] - 1;
@@ -447,10 +520,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         for (; s < steady_from; ++s) step_any<true>(s);
         for (; s < steady_to; ++s) step_any<false>(s);
         for (; s < steps; ++s) step_any<true>(s);
-        if constexpr (MODE == 1) {
-            if (count[0] & (K - 1)) flush<0>();
-            if (count[1] & (K - 1)) flush<1>();
-        }
+        if (count[0] & (K - 1)) flush<0>();
+        if (count[1] & (K - 1)) flush<1>();
         for (int p = 0; p < 2; ++p) {
             for (int j = 1; j <= NV; ++j) {
                 alignas(32) t_double bl[W], rs[W], fo[W], fr[W];

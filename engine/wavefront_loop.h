@@ -241,6 +241,8 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     t_double hi = stored_hi;
     if (lo > hi - kMinRangeWidth) hi = static_cast<t_double>(n + 1) * kMinRangeWidth + lo;
     if (!wavefront_modest(lo) || !wavefront_modest(hi)) return false;
+    // The kernels' waveshaper relies on the tables' first entry being 0, as sin and sinh are.
+    if (x->mode == 0 && (x->sin[0] != 0.0 || x->sinh[0] != 0.0)) return false;
 
     wavefront_cache &c = x->wavefront;
     bool fresh = c.valid && c.n == n && c.mode == x->mode && wavefront_same(c.lo, lo) &&

@@ -40,14 +40,16 @@ struct sse2 {
     // Lanes moved up by one from the vector before / down by one from the vector after.
     static vd shr(vd before, vd a) { return _mm_shuffle_pd(before, a, 1); }
     static vd shl(vd a, vd after) { return _mm_shuffle_pd(a, after, 1); }
-    static vd truncate(vd a, int *idx) {
-        const __m128i i = _mm_cvttpd_epi32(a);
-        idx[0] = _mm_cvtsi128_si32(i);
-        idx[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1));
-        return _mm_cvtepi32_pd(i);
-    }
-    static vd gather(const t_double *const *tables, const int *idx) {
-        return _mm_setr_pd(tables[0][idx[0]], tables[1][idx[1]]);
+    // The whole part of each lane's a (0 .. 2047), held to 2046, and entries i and i + 1 of the
+    // lane's table at that whole number i.
+    static void gather_pairs(const t_double *const *tables, vd a, vd &whole, vd &lower,
+                             vd &upper) {
+        whole = _mm_min_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(a)), _mm_set1_pd(2046.0));
+        const __m128i i = _mm_cvttpd_epi32(whole);
+        const __m128d p0 = _mm_loadu_pd(tables[0] + _mm_cvtsi128_si32(i));
+        const __m128d p1 = _mm_loadu_pd(tables[1] + _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
+        lower = _mm_unpacklo_pd(p0, p1);
+        upper = _mm_unpackhi_pd(p0, p1);
     }
     static t_double mask_value(bool on) {
         return __builtin_bit_cast(t_double, on ? ~std::uint64_t{0} : std::uint64_t{0});
