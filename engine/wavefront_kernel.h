@@ -70,7 +70,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     alignas(32) t_double staged_half[MODE == 0 ? 2 : 1][K][NX * W];
     alignas(32) t_double staged_ph[MODE == 0 ? 2 : 1][K][NX * W];
     int staged_lanes[MODE == 0 ? 2 : 1][K][NX];
-    int valid_lanes[2][NX]; // the lanes of a vector that hold a voice
+    int valid_lanes[2][NX]; // the lanes of a vector that hold a voice, as bits
     long count[2];
     long last_step[2];
 
@@ -99,7 +99,6 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     const bool kept = valid && wv.fold_dir != 0;
                     fo[l] = kept ? wv.fold : kNaN;
                     fr[l] = V::mask_value(kept && wv.fold_dir == 1);
-                    // A padding lane writes where lane 0 does, before it, so lane 0's value wins.
                     const int at = valid ? v : voice_of(p, j, 0);
                     const long lane = (j - 1) * W + (valid ? l : 0);
                     const bool has_voice = j >= 1 && j <= NV && at < n;
@@ -107,9 +106,12 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                         has_voice ? reinterpret_cast<std::uintptr_t>(job.voice[at].out) -
                                         static_cast<std::uintptr_t>(lane) * sizeof(t_double)
                                   : 0;
-                    const bool signal = valid && wv.hz;
-                    hz_mask[p][j][l] = signal ? -1 : 0;
-                    hz_at[p][j][l] = signal ? wv.hz : valid ? &cache.voice[v].f0 : &kPaddingFrequency;
+                    if constexpr (SIG) {
+                        const bool signal = valid && wv.hz;
+                        hz_mask[p][j][l] = signal ? -1 : 0;
+                        hz_at[p][j][l] =
+                            signal ? wv.hz : valid ? &cache.voice[v].f0 : &kPaddingFrequency;
+                    }
                 }
                 valid_lanes[p][j] = 0;
                 for (int l = 0; l < W; ++l)
@@ -371,9 +373,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                         reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
                 }
             } else {
-                // Padding lanes first: they share lane 0's address.
-                for (int l = W - 1; l >= 0; --l)
-                    reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                store_valid(P, j, h, out);
             }
             if constexpr (MODE == 1) {
                 V::store(&staged_bound[P][slot][j * W], bound);
@@ -395,6 +395,12 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         if ((count[P] & (K - 1)) == 0) flush<P>();
     }
 
+    // The samples of a vector. A lane without a voice writes where lane 0 does, before it, so
+    // lane 0's value wins: no branch on the voice count.
+    [[gnu::always_inline]] inline void store_valid(int p, int j, long h, const t_double *out) const {
+        for (int l = W - 1; l >= 0; --l) reinterpret_cast<t_double *>(out_at[p][j][l])[h] = out[l];
+    }
+
     // Mode 0: the samples of the steps staged since the last flush, shaped and stored.
     template <int P> void shape_staged() {
         constexpr int NP = P ? NVO : NVE;
@@ -410,9 +416,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 V::store(out, sample);
                 const int lanes = staged_lanes[P][i][j];
                 if (lanes == valid_lanes[P][j]) {
-                    // Padding lanes first: they share lane 0's address.
-                    for (int l = W - 1; l >= 0; --l)
-                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                    store_valid(P, j, h, out);
                 } else {
                     for (int l = 0; l < W; ++l) {
                         if (lanes >> l & 1)
@@ -437,66 +441,62 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 
     template <int P> void corners() {
         constexpr int NP = P ? NVO : NVE;
-        constexpr int kLogW = W == 4 ? 2 : 1;
-        const long c_last = count[P] - 1;
+        constexpr unsigned kLogW = W == 4 ? 2 : 1;
+        constexpr long kRowStride = 2 * kWavefrontSlots; // one field to the next
+        const unsigned long c_last = static_cast<unsigned long>(count[P] - 1);
+        const long h_last = last_step[P] >> 1;
         for (int j = 1; j <= NP; ++j) {
-            std::uint64_t word = hist_up[P][j];
-            while (word) {
-                const int bit = __builtin_ctzll(word);
-                word &= word - 1;
-                const int ago = bit >> kLogW, l = bit & (W - 1), k = (j - 1) * W + l;
-                const t_double pmax = staged_bound[P][(c_last - ago) & (K - 1)][j * W + l];
-                const long h = (last_step[P] - 2 * ago) >> 1;
-                t_double &sample = reinterpret_cast<t_double *>(out_at[P][j][l])[h];
-                const t_double p = sample;
-                const t_double a = r(wf_grad, P, k), b = r(wf_b, P, k);
-                t_double denom, a2, at;
-                t_double c1;
-                if constexpr (SIG) {
-                    const t_double t = hz_at[P][j][l][(h - k) & hz_mask[P][j][l]] / job.srate;
-                    denom = (a + a) * a * t;
-                    a2 = (b - a) / (denom + denom);
-                    at = a * t;
-                    c1 = (a * t) * (a + b);
-                } else {
-                    denom = r(wf_up_denom, P, k);
-                    a2 = r(wf_up_a2, P, k);
-                    at = r(wf_up_at, P, k);
-                    c1 = r(wf_up_c1, P, k);
+            const t_double *const bounds = &staged_bound[P][0][j * W];
+            const t_double *const row = job.rows + P * kWavefrontSlots + (j - 1) * W;
+            for (int rising_turn = 1; rising_turn >= 0; --rising_turn) {
+                std::uint64_t word = rising_turn ? hist_up[P][j] : hist_dn[P][j];
+                while (word) {
+                    const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
+                    word &= word - 1;
+                    const unsigned ago = bit >> kLogW, l = bit & (W - 1);
+                    const t_double bound = bounds[((c_last - ago) & (K - 1)) * (NX * W) + l];
+                    t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
+                    const t_double *const r = row + l;
+                    const t_double p = *at;
+                    const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
+                    const t_double amb = r[wf_amb * kRowStride], bma = r[wf_bma * kRowStride];
+                    t_double denom, sq, off, c1;
+                    if constexpr (SIG) {
+                        const long f = h_last - ago - ((j - 1) * W + l);
+                        const t_double t = hz_at[P][j][l][f & hz_mask[P][j][l]] / job.srate;
+                        if (rising_turn) {
+                            denom = (a + a) * a * t;
+                            sq = (b - a) / (denom + denom);
+                            off = a * t;
+                            c1 = (a * t) * (a + b);
+                        } else {
+                            denom = (b + b) * b * t;
+                            sq = (a - b) / (denom + denom);
+                            off = b * t;
+                            c1 = (b * t) * (a + b);
+                        }
+                    } else if (rising_turn) {
+                        denom = r[wf_up_denom * kRowStride];
+                        sq = r[wf_up_a2 * kRowStride];
+                        off = r[wf_up_at * kRowStride];
+                        c1 = r[wf_up_c1 * kRowStride];
+                    } else {
+                        denom = r[wf_dn_denom * kRowStride];
+                        sq = r[wf_dn_b2 * kRowStride];
+                        off = r[wf_dn_bt * kRowStride];
+                        c1 = r[wf_dn_c1 * kRowStride];
+                    }
+                    const t_double d = off - bound;
+                    if (rising_turn) {
+                        const t_double a1 = (c1 + amb * bound) / denom;
+                        const t_double a0 = (d * (bma * d)) / (denom + denom);
+                        *at = (sq * p) * p + a1 * p + a0;
+                    } else {
+                        const t_double b1 = (c1 + bma * bound) / denom;
+                        const t_double b0 = ((d * d) * amb) / (denom + denom);
+                        *at = (sq * p) * p + b1 * p + b0;
+                    }
                 }
-                const t_double atpmax = at - pmax;
-                const t_double a1 = (c1 + r(wf_amb, P, k) * pmax) / denom;
-                const t_double a0 = (atpmax * (r(wf_bma, P, k) * atpmax)) / (denom + denom);
-                sample = (a2 * p) * p + a1 * p + a0;
-            }
-            word = hist_dn[P][j];
-            while (word) {
-                const int bit = __builtin_ctzll(word);
-                word &= word - 1;
-                const int ago = bit >> kLogW, l = bit & (W - 1), k = (j - 1) * W + l;
-                const t_double pmin = staged_bound[P][(c_last - ago) & (K - 1)][j * W + l];
-                const long h = (last_step[P] - 2 * ago) >> 1;
-                t_double &sample = reinterpret_cast<t_double *>(out_at[P][j][l])[h];
-                const t_double p = sample;
-                const t_double a = r(wf_grad, P, k), b = r(wf_b, P, k);
-                t_double denom, b2, bt;
-                t_double c1;
-                if constexpr (SIG) {
-                    const t_double t = hz_at[P][j][l][(h - k) & hz_mask[P][j][l]] / job.srate;
-                    denom = (b + b) * b * t;
-                    b2 = (a - b) / (denom + denom);
-                    bt = b * t;
-                    c1 = (b * t) * (a + b);
-                } else {
-                    denom = r(wf_dn_denom, P, k);
-                    b2 = r(wf_dn_b2, P, k);
-                    bt = r(wf_dn_bt, P, k);
-                    c1 = r(wf_dn_c1, P, k);
-                }
-                const t_double btpmin = bt - pmin;
-                const t_double b1 = (c1 + r(wf_bma, P, k) * pmin) / denom;
-                const t_double b0 = ((btpmin * btpmin) * r(wf_amb, P, k)) / (denom + denom);
-                sample = (b2 * p) * p + b1 * p + b0;
             }
             hist_up[P][j] = hist_dn[P][j] = 0;
         }
@@ -518,6 +518,11 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const long steady_to = 2 * frames - 1 > steady_from ? 2 * frames - 1 : steady_from;
         long s = 0;
         for (; s < steady_from; ++s) step_any<true>(s);
+        if (s < steady_to && (s & 1)) step<1, false>(s++);
+        for (; s + 1 < steady_to; s += 2) {
+            step<0, false>(s);
+            step<1, false>(s + 1);
+        }
         for (; s < steady_to; ++s) step_any<false>(s);
         for (; s < steps; ++s) step_any<true>(s);
         if (count[0] & (K - 1)) flush<0>();
@@ -531,7 +536,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 V::store(fr, fold_rising[p][j]);
                 for (int l = 0; l < W; ++l) {
                     const int v = voice_of(p, j, l);
-                    if (v >= n) continue;
+                    if (v >= n || v >= kWavefrontMaxVoices) continue;
                     wavefront_voice &wv = job.voice[v];
                     wv.ball = bl[l];
                     wv.direction = V::is_set(rs[l]) ? 1 : -1;
