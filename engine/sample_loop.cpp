@@ -13,7 +13,8 @@ constexpr t_int kShaperInlineVoices = 8;
 
 void bounce_render_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
     // Along the wavefront where the block allows it, else in the plain loop.
-    if (!bounce_wavefront_block(x, ins, outs, frames)) bounce_render_block_plain(x, ins, outs, frames);
+    if (!bounce_wavefront_block(x, ins, outs, frames))
+        bounce_render_block_plain(x, ins, outs, frames);
 }
 
 void bounce_render_block_plain(bounce_state *x, t_double **ins, t_double **outs, long frames) {

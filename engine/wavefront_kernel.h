@@ -102,15 +102,16 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     const int at = valid ? v : voice_of(p, j, 0);
                     const long lane = (j - 1) * W + (valid ? l : 0);
                     const bool has_voice = j >= 1 && j <= NV && at < n;
-                    out_at[p][j][l] =
-                        has_voice ? reinterpret_cast<std::uintptr_t>(job.voice[at].out) -
-                                        static_cast<std::uintptr_t>(lane) * sizeof(t_double)
-                                  : 0;
+                    out_at[p][j][l] = has_voice
+                                          ? reinterpret_cast<std::uintptr_t>(job.voice[at].out) -
+                                                static_cast<std::uintptr_t>(lane) * sizeof(t_double)
+                                          : 0;
                     if constexpr (SIG) {
                         const bool signal = valid && wv.hz;
                         hz_mask[p][j][l] = signal ? -1 : 0;
-                        hz_at[p][j][l] =
-                            signal ? wv.hz : valid ? &cache.voice[v].f0 : &kPaddingFrequency;
+                        hz_at[p][j][l] = signal  ? wv.hz
+                                         : valid ? &cache.voice[v].f0
+                                                 : &kPaddingFrequency;
                     }
                 }
                 valid_lanes[p][j] = 0;
@@ -201,7 +202,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         // The edges of the redirects are zero: no voice below 0, none above the top one.
         vd up[NX], dn[NX];
         up[0] = zero;
-        for (int j = NP + 1; j < NX; ++j) up[j] = dn[j] = zero;
+        for (int j = NP + 1; j < NX; ++j)
+            up[j] = dn[j] = zero;
         const long h = s >> 1;
         const int slot = static_cast<int>(count[P] & (K - 1));
         vd first, last;
@@ -268,8 +270,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             vd f_old = V::set1(kNaN); // mode 0 keeps no fold
             if constexpr (MODE == 1) {
                 f_old = fold[P][j];
-                const vd match =
-                    V::andnot(V::xor_(fold_rising[P][j], r0), V::ord(f_old, f_old));
+                const vd match = V::andnot(V::xor_(fold_rising[P][j], r0), V::ord(f_old, f_old));
                 start = V::blend(match, f_old, b0);
             }
             const vd pos = V::add(V::blend(r0, g2t, b2t), start);
@@ -287,8 +288,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             const vd turn = V::or_(u, d);
             rare = V::or_(rare, V::blend(r0, V::lt(hi, start), V::lt(start, lo)));
             const vd bound = V::blend(r0, hi, lo);
-            const vd folded =
-                V::add(V::mul(V::sub(pos, bound), V::blend(r0, c(wf_rup, P, j), c(wf_rdn, P, j))), bound);
+            const vd folded = V::add(
+                V::mul(V::sub(pos, bound), V::blend(r0, c(wf_rup, P, j), c(wf_rdn, P, j))), bound);
             const vd q = V::blend(turn, folded, pos);
             vd nb = V::min(hi, V::max(lo, q));
             vd nr = V::xor_(r0, turn);
@@ -369,8 +370,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             } else if constexpr (MASKED) {
                 const int lanes = V::movemask(active);
                 for (int l = 0; l < W; ++l) {
-                    if (lanes >> l & 1)
-                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                    if (lanes >> l & 1) reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
                 }
             } else {
                 store_valid(P, j, h, out);
@@ -397,8 +397,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 
     // The samples of a vector. A lane without a voice writes where lane 0 does, before it, so
     // lane 0's value wins: no branch on the voice count.
-    [[gnu::always_inline]] inline void store_valid(int p, int j, long h, const t_double *out) const {
-        for (int l = W - 1; l >= 0; --l) reinterpret_cast<t_double *>(out_at[p][j][l])[h] = out[l];
+    [[gnu::always_inline]] inline void store_valid(int p, int j, long h,
+                                                   const t_double *out) const {
+        for (int l = W - 1; l >= 0; --l)
+            reinterpret_cast<t_double *>(out_at[p][j][l])[h] = out[l];
     }
 
     // Mode 0: the samples of the steps staged since the last flush, shaped and stored.
@@ -408,10 +410,9 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         for (long i = 0; i < steps; ++i) {
             const long h = (last_step[P] - 2 * (steps - 1 - i)) >> 1;
             for (int j = 1; j <= NP; ++j) {
-                const vd sample = shape(P, j, V::load(&staged_pos[P][i][j * W]),
-                                        V::load(&staged_mid[P][i][j * W]),
-                                        V::load(&staged_half[P][i][j * W]),
-                                        V::load(&staged_ph[P][i][j * W]));
+                const vd sample = shape(
+                    P, j, V::load(&staged_pos[P][i][j * W]), V::load(&staged_mid[P][i][j * W]),
+                    V::load(&staged_half[P][i][j * W]), V::load(&staged_ph[P][i][j * W]));
                 alignas(32) t_double out[W];
                 V::store(out, sample);
                 const int lanes = staged_lanes[P][i][j];
@@ -455,7 +456,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     word &= word - 1;
                     const unsigned ago = bit >> kLogW, l = bit & (W - 1);
                     const t_double bound = bounds[((c_last - ago) & (K - 1)) * (NX * W) + l];
-                    t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
+                    t_double *const at =
+                        reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
                     const t_double *const r = row + l;
                     const t_double p = *at;
                     const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
@@ -517,14 +519,17 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const long steady_from = n - 1 < steps ? n - 1 : steps;
         const long steady_to = 2 * frames - 1 > steady_from ? 2 * frames - 1 : steady_from;
         long s = 0;
-        for (; s < steady_from; ++s) step_any<true>(s);
+        for (; s < steady_from; ++s)
+            step_any<true>(s);
         if (s < steady_to && (s & 1)) step<1, false>(s++);
         for (; s + 1 < steady_to; s += 2) {
             step<0, false>(s);
             step<1, false>(s + 1);
         }
-        for (; s < steady_to; ++s) step_any<false>(s);
-        for (; s < steps; ++s) step_any<true>(s);
+        for (; s < steady_to; ++s)
+            step_any<false>(s);
+        for (; s < steps; ++s)
+            step_any<true>(s);
         if (count[0] & (K - 1)) flush<0>();
         if (count[1] & (K - 1)) flush<1>();
         for (int p = 0; p < 2; ++p) {
@@ -572,17 +577,25 @@ template <class V> void run(wavefront_job &job) {
     const int nve = (even + W - 1) / W, nvo = (odd + W - 1) / W;
     if constexpr (W == 2) {
         switch (nve * 4 + nvo) {
-        case 1 * 4 + 1: return run_sized<V, 1, 1>(job);
-        case 2 * 4 + 1: return run_sized<V, 2, 1>(job);
-        case 2 * 4 + 2: return run_sized<V, 2, 2>(job);
-        case 3 * 4 + 2: return run_sized<V, 3, 2>(job);
-        default: return run_sized<V, 3, 3>(job);
+        case 1 * 4 + 1:
+            return run_sized<V, 1, 1>(job);
+        case 2 * 4 + 1:
+            return run_sized<V, 2, 1>(job);
+        case 2 * 4 + 2:
+            return run_sized<V, 2, 2>(job);
+        case 3 * 4 + 2:
+            return run_sized<V, 3, 2>(job);
+        default:
+            return run_sized<V, 3, 3>(job);
         }
     } else {
         switch (nve * 4 + nvo) {
-        case 1 * 4 + 1: return run_sized<V, 1, 1>(job);
-        case 2 * 4 + 1: return run_sized<V, 2, 1>(job);
-        default: return run_sized<V, 2, 2>(job);
+        case 1 * 4 + 1:
+            return run_sized<V, 1, 1>(job);
+        case 2 * 4 + 1:
+            return run_sized<V, 2, 1>(job);
+        default:
+            return run_sized<V, 2, 2>(job);
         }
     }
 }

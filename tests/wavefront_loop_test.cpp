@@ -24,7 +24,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct rng_t {
     std::mt19937 gen;
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
+    double uniform(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(gen);
+    }
     int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
     bool chance(double p) { return std::bernoulli_distribution(p)(gen); }
     double bad() {
@@ -99,20 +101,38 @@ void change_something(rng_t &r, instance_pair &p, int n) {
         x.symm_conn[v] = 0;
         x.bound_lo_conn = 0;
         switch (what) {
-        case 0: x.grad[v] = a; break;
-        case 1: x.hzFloat[v] = hz; break;
-        case 2: x.bound_lo = bound; break;
-        case 3: x.bound_hi = bound + 0.5; break;
-        case 4: x.shape[v] = shape; break;
-        case 5: x.dcblock_on[v] = flag; break;
-        case 6: x.hz_conn[v] = flag; break;
+        case 0:
+            x.grad[v] = a;
+            break;
+        case 1:
+            x.hzFloat[v] = hz;
+            break;
+        case 2:
+            x.bound_lo = bound;
+            break;
+        case 3:
+            x.bound_hi = bound + 0.5;
+            break;
+        case 4:
+            x.shape[v] = shape;
+            break;
+        case 5:
+            x.dcblock_on[v] = flag;
+            break;
+        case 6:
+            x.hz_conn[v] = flag;
+            break;
         case 7:
             if (detour == 0) x.fm[v][(v + 1) % n] = depth, x.fm_on = 1;
             if (detour == 1) x.symm_conn[v] = 1;
             if (detour == 2) x.bound_lo_conn = 1;
             break;
-        case 8: x.fmax = hz; break;
-        default: x.ball_loc[v] = bound; break; // as if the bounds had jumped
+        case 8:
+            x.fmax = hz;
+            break;
+        default:
+            x.ball_loc[v] = bound;
+            break; // as if the bounds had jumped
         }
     });
 }
@@ -124,7 +144,9 @@ std::string where_of(std::uint64_t seed, int round, int n, t_int mode, bool sse2
     return s.str();
 }
 
-bool same(const void *a, const void *b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+bool same(const void *a, const void *b, size_t bytes) {
+    return std::memcmp(a, b, bytes) == 0;
+}
 
 // Outputs and every piece of state the next block reads. A fold's position is compared only
 // where one is kept: elsewhere nothing reads it.
@@ -135,13 +157,13 @@ bool compare(const bounce_state &a, const bounce_state &b, const block_buffers &
     for (int v = 0; v < n; ++v) {
         if (!same(fa.out[v].data(), pa.out[v].data(), frames * sizeof(double))) {
             long f = 0;
-            while (same(&fa.out[v][f], &pa.out[v][f], sizeof(double))) ++f;
+            while (same(&fa.out[v][f], &pa.out[v][f], sizeof(double)))
+                ++f;
             const std::string file = testing::TempDir() + "bounce_wavefront_mismatch.f64";
             std::ofstream(file, std::ios::binary)
                 .write(reinterpret_cast<const char *>(fa.out[v].data()), frames * sizeof(double));
             ADD_FAILURE() << where << ": voice " << v << " differs first at frame " << f << " ("
-                          << fa.out[v][f] << " against " << pa.out[v][f] << "); output in "
-                          << file;
+                          << fa.out[v][f] << " against " << pa.out[v][f] << "); output in " << file;
             ok = false;
         }
         const bool fold_same = a.ptr_fold_dir[v] == b.ptr_fold_dir[v] &&
@@ -194,15 +216,21 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
                 for (long f = 0; f < frames; ++f)
                     bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] = r.uniform(0.0, 1.0);
             }
-            for (long f = 0; f < frames; ++f) bf.in[0][f] = bp.in[0][f] = r.uniform(-1.0, -0.5);
+            for (long f = 0; f < frames; ++f)
+                bf.in[0][f] = bp.in[0][f] = r.uniform(-1.0, -0.5);
             long done = 0;
             for (long block = 0; done < frames; ++block) {
-                const long len = std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
+                const long len =
+                    std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
                 std::vector<double *> fi, pi, fo, po;
-                for (auto &b : bf.in) fi.push_back(b.data() + done);
-                for (auto &b : bp.in) pi.push_back(b.data() + done);
-                for (auto &b : bf.out) fo.push_back(b.data() + done);
-                for (auto &b : bp.out) po.push_back(b.data() + done);
+                for (auto &b : bf.in)
+                    fi.push_back(b.data() + done);
+                for (auto &b : bp.in)
+                    pi.push_back(b.data() + done);
+                for (auto &b : bf.out)
+                    fo.push_back(b.data() + done);
+                for (auto &b : bp.out)
+                    po.push_back(b.data() + done);
                 ++blocks;
                 if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
                     ++wavefront_blocks;
