@@ -12,6 +12,7 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "double_bits.h"
 #include "memo.h"
 #include "ptr_step.h"
 #include "relaxed.h"
@@ -97,7 +98,7 @@ inline t_double wavefront_cap_width(t_double fmax, t_double f0) {
 }
 
 inline bool wavefront_same(t_double a, t_double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    return double_bits(a) == double_bits(b);
 }
 
 inline bool wavefront_modest(t_double a) {
@@ -105,7 +106,7 @@ inline bool wavefront_modest(t_double a) {
 }
 
 inline t_double wavefront_mask(bool on) {
-    return std::bit_cast<t_double>(on ? ~std::uint64_t{0} : std::uint64_t{0});
+    return bits_double(on ? ~std::uint64_t{0} : std::uint64_t{0});
 }
 
 // The constants of one voice, from its stored values. The divisions go through the voice's
