@@ -15,14 +15,15 @@ constexpr double kRareTurnScale = 0.01; // frequency scale of the rare-turn vari
 // Voice v runs at 110 * (v + 1) Hz times hz_scale, stored or as a slowly rising signal; the full
 // matrix has every depth nonzero.
 struct bench_instance {
-    t_bounce<> x{};
+    bounce_state x{};
     bounce_allocator heap = bounce_heap_allocator();
     std::vector<std::vector<double>> in, out;
     std::vector<double *> ins, outs;
 
     bench_instance(int voices, t_int mode, bool full_matrix, bool hz_signals,
                    double hz_scale = 1.0) {
-        bounce_new(&x, {voices, {}, {}, mode}, static_cast<float>(kBenchRate), heap);
+        bounce_create(&x, bounce_clamp_creation({voices, {}, {}, mode}),
+                      static_cast<float>(kBenchRate), heap);
         x.bound_lo_conn = x.bound_hi_conn = 0;
         in.assign(2 * voices + 2, std::vector<double>(kBenchBlock));
         out.assign(voices, std::vector<double>(kBenchBlock));
@@ -35,16 +36,19 @@ struct bench_instance {
         }
         if (full_matrix) {
             for (int i = 0; i < voices; ++i)
-                for (int v = 0; v < voices; ++v) x.fm[i][v] = 0.01 * (i + 1);
+                for (int v = 0; v < voices; ++v)
+                    x.fm[i][v] = 0.01 * (i + 1);
             x.fm_on = 1;
         }
-        for (auto &b : in) ins.push_back(b.data());
-        for (auto &b : out) outs.push_back(b.data());
+        for (auto &b : in)
+            ins.push_back(b.data());
+        for (auto &b : out)
+            outs.push_back(b.data());
     }
-    ~bench_instance() { bounce_dsp_free(&x, heap); }
+    ~bench_instance() { bounce_release(&x, heap); }
     bench_instance(const bench_instance &) = delete;
     bench_instance &operator=(const bench_instance &) = delete;
-    void block() { bounce_perform_block(&x, ins.data(), outs.data(), kBenchBlock); }
+    void block() { bounce_render_block(&x, ins.data(), outs.data(), kBenchBlock); }
 };
 
 // n triangle oscillators over -1..1 at the same frequencies, one store per sample.

@@ -1,8 +1,7 @@
 // Engine cost per voice-frame, beside a floor: a plain bank of free-running triangle oscillators
 // (phase step, fold at the bounds, store). Every configuration runs in the same process; the table
 // at the end gives the best of the repetitions and its ratio to the floor of the same voice count.
-//
-//   build/bench/engine_bench            (add --benchmark_repetitions=N to change the laps)
+//   build/bench/bin/engine_bench            (add --benchmark_repetitions=N to change the laps)
 #include "bench_patch.h"
 
 #include <benchmark/benchmark.h>
@@ -22,9 +21,9 @@ constexpr long kBlock = kBenchBlock;
 constexpr double kRate = kBenchRate;
 
 void set_voice_frames(benchmark::State &state, int voices) {
-    state.counters["ns_per_voice_frame"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBlock * voices,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_voice_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock * voices,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // Renders blocks of an engine instance for as long as the benchmark asks.
@@ -77,10 +76,11 @@ void bm_motion_floor(benchmark::State &state) {
 void bm_create_release(benchmark::State &state) {
     const bounce_allocator heap = bounce_heap_allocator();
     for (auto _ : state) {
-        t_bounce<> x{};
-        bounce_new(&x, {static_cast<t_int>(state.range(0)), {}, {}, 0}, 44100.0f, heap);
+        bounce_state x{};
+        bounce_create(&x, bounce_clamp_creation({static_cast<t_int>(state.range(0)), {}, {}, 0}),
+                      44100.0f, heap);
         benchmark::DoNotOptimize(x.sin);
-        bounce_dsp_free(&x, heap);
+        bounce_release(&x, heap);
     }
 }
 
@@ -92,7 +92,8 @@ void bm_dc_block(benchmark::State &state) {
     b.x.dcblock_on[0] = 1;
     if (decayed) {
         bounce_set_srate(&b.x, 3.0e38);
-        for (long i = 0; i < 60 * static_cast<long>(kRate) / kBlock; ++i) b.block();
+        for (long i = 0; i < 60 * static_cast<long>(kRate) / kBlock; ++i)
+            b.block();
     }
     time_engine(state, b, 1);
 }
@@ -117,7 +118,9 @@ class table_reporter : public benchmark::ConsoleReporter {
     }
 };
 
-std::string base_name(const std::string &name) { return name.substr(0, name.find("/repeats")); }
+std::string base_name(const std::string &name) {
+    return name.substr(0, name.find("/repeats"));
+}
 
 } // namespace
 
@@ -141,7 +144,8 @@ int main(int argc, char **argv) {
                 (csr & 0x0040) ? "on" : "off");
 #endif
     std::map<std::string, double> best;
-    for (auto &[name, ns] : reporter.best_ns) best[base_name(name)] = ns;
+    for (auto &[name, ns] : reporter.best_ns)
+        best[base_name(name)] = ns;
     std::printf("\n%-48s %14s %10s\n", "configuration (best lap)", "ns/voice-frame", "x floor");
     for (auto &[name, ns] : best) {
         if (name.rfind("bm_create_release", 0) == 0) continue;
@@ -157,7 +161,8 @@ int main(int argc, char **argv) {
         if (name.rfind("bm_create_release", 0) == 0)
             std::printf("%-48s %11.2f us\n", name.c_str(), ns / 1e3);
     }
-    const auto fresh = best.find("bm_dc_block/decayed:0"), decayed = best.find("bm_dc_block/decayed:1");
+    const auto fresh = best.find("bm_dc_block/decayed:0"),
+               decayed = best.find("bm_dc_block/decayed:1");
     if (fresh != best.end() && decayed != best.end())
         std::printf("DC blocker block after 60 s of decay / ordinary block: %.2f\n",
                     decayed->second / fresh->second);

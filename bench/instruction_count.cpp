@@ -11,7 +11,8 @@
 
 int main(int argc, char **argv) {
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: instruction_count VOICES MODE|floor MATRIX HZ_SIGNALS BLOCKS\n");
+        std::fprintf(stderr,
+                     "usage: instruction_count VOICES MODE|floor MATRIX HZ_SIGNALS BLOCKS\n");
         return 2;
     }
     const int voices = std::atoi(argv[1]);
@@ -19,13 +20,15 @@ int main(int argc, char **argv) {
     double last;
     if (std::strcmp(argv[2], "floor") == 0) {
         triangle_bank bank(voices);
-        for (long b = 0; b < blocks; ++b) bank.block();
+        for (long b = 0; b < blocks; ++b)
+            bank.block();
         last = bank.out[0][kBenchBlock - 1];
     } else {
         bench_instance patch(voices, std::atoi(argv[2]), std::atoi(argv[3]) != 0,
                              std::atoi(argv[4]) != 0);
         patch.x.wavefront_sse2_only = argc == 7 && std::strcmp(argv[6], "sse2") == 0;
-        for (long b = 0; b < blocks; ++b) patch.block();
+        for (long b = 0; b < blocks; ++b)
+            patch.block();
         last = patch.out[0][kBenchBlock - 1];
     }
     // Printed, so that the render cannot be optimised away.

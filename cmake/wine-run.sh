@@ -3,10 +3,6 @@
 #   wine-run.sh ARCH PREFIX PROGRAM [ARGS...]      ARCH: win64 or win32
 #   wine-run.sh ARCH PREFIX --start                makes the prefix, starts its wine server
 #   wine-run.sh ARCH PREFIX --stop                 ends the prefix's wine server
-# PREFIX is made on first use. A wine server started by a child of ctest or ninja would inherit
-# their output pipes and keep them waiting, so the server is started here first, detached, with
-# its output in a log beside the prefix. The program's CRs are dropped from its standard output:
-# test discovery reads that line by line.
 set -uo pipefail
 if [ $# -lt 3 ]; then
   echo "usage: wine-run.sh win64|win32 PREFIX PROGRAM [ARGS...] | --start | --stop" >&2
@@ -31,6 +27,9 @@ if [ "$1" = --stop ]; then
   exit 0
 fi
 
+# PREFIX is made on first use. A wine server started by a child of ctest or ninja would inherit
+# their output pipes and keep them waiting, so the server is started here first, detached, with
+# its output in a log beside the prefix.
 mkdir -p "$prefix"
 (
   flock 9
@@ -50,4 +49,5 @@ if [ ! -f "$prefix/.made" ]; then
   exit 2
 fi
 [ "$1" = --start ] && exit 0
+# The program's CRs are dropped from its standard output: test discovery reads it line by line.
 "$loader" "$@" | tr -d '\r'

@@ -1,9 +1,7 @@
-// The instance record of the oscillator: every piece of state of one instance.
-//
-// The record opens with the host's signal header, whose type the host binding supplies as the
-// template argument; the engine never looks inside it. Host-free code uses the empty header.
-// Per-voice state lives in parallel arrays indexed by voice (0 = the lowest ball), allocated at
-// creation with sizes fixed by the voice count.
+// The instance record of the oscillator: every piece of engine state of one instance. A binding
+// places it after its host's own header; the engine never sees that header. Per-voice state lives
+// in parallel arrays indexed by voice (0 = the lowest ball), allocated at creation with sizes fixed
+// by the voice count.
 #pragma once
 
 #include "bounce_types.h"
@@ -13,11 +11,11 @@
 constexpr int kMaxVoices = 10;
 constexpr int kTableSize = 2048;
 
-// The header of a record that no host owns.
-struct no_host_header {};
-
-template <class Header = no_host_header> struct t_bounce {
-    Header obj;
+// The fields keep the order and alignment the record was designed with. Eight of them are part
+// of the record as designed but are not read by the optimised loop, which works from locals:
+// slx4, hz, symm, gradb, aOverb, bOvera, out and curr_v. The loop still sets hz, symm, out and
+// curr_v once per block: dropping those stores saved under 1 % of instructions, and no time.
+struct bounce_state {
     // Fields that the message threads share with the audio thread are 8-byte aligned so that
     // every access is a whole atomic one, on 32-bit builds too (see relaxed.h).
     alignas(8) t_double srate;    // sample rate in Hz
@@ -48,7 +46,7 @@ template <class Header = no_host_header> struct t_bounce {
     t_int bound_hi_conn; // a signal feeds inlet 1
     t_int mode;          // 0 shaper, 1 PTR
     t_int voice_count;   // 1 .. kMaxVoices
-    t_int curr_v;        // the voice the sample loop is stepping
+    t_int curr_v;        // voice_count after every block: the loop hands each step its voice
     t_bool fm_on;        // the modulation matrix is applied
 
     // Mode 1: an early turn's fold-back that landed beyond the bound it turned at, kept unclamped

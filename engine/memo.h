@@ -4,8 +4,8 @@
 #pragma once
 
 #include "bounce_types.h"
+#include "double_bits.h"
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -36,9 +36,10 @@ struct bounce_voice_memo {
     bounce_memo turn_down;  // grad -> grad / b, fold-back ratio at the lower bound
 };
 
-// The remembered result for `input`, or compute(input) remembered.
+// The remembered result for `input`, or compute(input) remembered. The result may depend on the
+// key alone: whatever else compute reads must forget the memo when it changes (the rate for t).
 template <class F> inline t_double recall(bounce_memo &m, t_double input, F compute) {
-    if (std::bit_cast<std::uint64_t>(m.input) != std::bit_cast<std::uint64_t>(input)) [[unlikely]] {
+    if (double_bits(m.input) != double_bits(input)) [[unlikely]] {
         m.input = input;
         m.result = compute(input);
     }

@@ -14,8 +14,7 @@ inline t_double ptr_correctmax(t_double p, t_double a, t_double b, t_double t, t
 inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
                                t_double pmax);
 
-template <class H>
-[[gnu::always_inline]] inline t_double bounce_ptr_voicecalc(t_bounce<H> *x, bounce_motion &mo,
+[[gnu::always_inline]] inline t_double bounce_ptr_voicecalc(bounce_state *x, bounce_motion &mo,
                                                             t_int v, t_double lo, t_double hi,
                                                             t_double grad, t_double t) {
     t_double ball = mo.ball[v];

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "double_bits.h"
 #include "relaxed.h"
 #include "voice_motion.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -16,12 +16,10 @@
 constexpr t_double kMinShapedAmount = 0.1;
 constexpr t_int kLastTableIndex = kTableSize - 1;
 
-template <class H>
-t_double do_shaping(t_bounce<H> *x, t_int v, t_double pos, t_double lo, t_double hi);
+inline t_double do_shaping(bounce_state *x, t_int v, t_double pos, t_double lo, t_double hi);
 
 // The motion half of the step: moves the ball of voice v by one frame and returns where it lands.
-template <class H>
-[[gnu::always_inline]] inline t_double bounce_shaper_move(t_bounce<H> *x, bounce_motion &mo,
+[[gnu::always_inline]] inline t_double bounce_shaper_move(bounce_state *x, bounce_motion &mo,
                                                           t_int v, t_double lo, t_double hi,
                                                           t_double grad, t_double t) {
     t_double ball = mo.ball[v];
@@ -54,8 +52,7 @@ template <class H>
     return ball;
 }
 
-template <class H>
-[[gnu::always_inline]] inline t_double bounce_shaper_voicecalc(t_bounce<H> *x, bounce_motion &mo,
+[[gnu::always_inline]] inline t_double bounce_shaper_voicecalc(bounce_state *x, bounce_motion &mo,
                                                                t_int v, t_double lo, t_double hi,
                                                                t_double grad, t_double t) {
     return do_shaping(x, v, bounce_shaper_move(x, mo, v, lo, hi, grad, t), lo, hi);
@@ -63,8 +60,7 @@ template <class H>
 
 // The output sample of voice v from its (already moved) ball at pos: odd about the range's
 // midpoint, leaving the midpoint and the bounds in place.
-template <class H>
-[[gnu::always_inline]] inline t_double do_shaping(t_bounce<H> *x, t_int v, t_double pos,
+[[gnu::always_inline]] inline t_double do_shaping(bounce_state *x, t_int v, t_double pos,
                                                   t_double lo, t_double hi) {
     const t_double shape = load_relaxed(x->shape[v]);
     // A NaN amount fails both tests and is not shaped.
@@ -73,8 +69,8 @@ template <class H>
     const t_double midpoint = (hi - lo) * 0.5 + lo;
     const t_double halfwidth = midpoint - lo;
     bounce_shape_memo &m = x->memo[v].shape;
-    if (std::bit_cast<std::uint64_t>(m.amount) != std::bit_cast<std::uint64_t>(shape)) {
-        const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+    if (double_bits(m.amount) != double_bits(shape)) {
+        const t_int maxph = static_cast<t_int>(std::fabs(shape) * kTableSize - 1.0);
         m.amount = shape;
         m.negative = shape < 0; // the sign of the amount picks the curve
         m.maxph = static_cast<t_double>(maxph);

@@ -44,15 +44,16 @@ struct avx {
         return _mm256_blendv_pd(b, a, m);
 #endif
     }
-    static int movemask(vd a) { return _mm256_movemask_pd(a); }
+    static int movemask(vd a) {
+        return _mm256_movemask_pd(a);
+    }
     static vd shr(vd before, vd a) {
         return _mm256_shuffle_pd(_mm256_permute2f128_pd(before, a, 0x21), a, 0x5);
     }
     static vd shl(vd a, vd after) {
         return _mm256_shuffle_pd(a, _mm256_permute2f128_pd(a, after, 0x21), 0x5);
     }
-    static void gather_pairs(const t_double *const *tables, vd a, vd &whole, vd &lower,
-                             vd &upper) {
+    static void gather_pairs(const t_double *const *tables, vd a, vd &whole, vd &lower, vd &upper) {
         const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(a), _mm_set1_epi32(2046));
         whole = _mm256_cvtepi32_pd(i);
         const __m128d p0 = _mm_loadu_pd(tables[0] + _mm_cvtsi128_si32(i));
@@ -70,9 +71,13 @@ struct avx {
     static t_double mask_value(bool on) {
         return __builtin_bit_cast(t_double, on ? ~std::uint64_t{0} : std::uint64_t{0});
     }
-    static bool is_set(t_double a) { return __builtin_bit_cast(std::uint64_t, a) != 0; }
+    static bool is_set(t_double a) {
+        return __builtin_bit_cast(std::uint64_t, a) != 0;
+    }
 };
 
 } // namespace
 
-void wavefront_run_avx(wavefront_job &job) { wavefront::run<avx>(job); }
+void wavefront_run_avx(wavefront_job &job) {
+    wavefront::run<avx>(job);
+}

@@ -63,9 +63,9 @@ enum wavefront_field {
     wf_maxph, // mode 0
     wf_norm,
     wf_shaped,
-    wf_amb,      // mode 1: grad - b and b - grad, for the corners
+    wf_amb, // mode 1: grad - b and b - grad, for the corners
     wf_bma,
-    wf_up_at,    // mode 1, stored frequency: the voice's part of a corner (wavefront_voice_constants)
+    wf_up_at, // mode 1, stored frequency: the voice's part of a corner (wavefront_voice_constants)
     wf_up_c1,
     wf_up_denom,
     wf_up_a2,
@@ -115,7 +115,7 @@ struct wavefront_rare_io {
 };
 
 struct wavefront_job {
-    int n;   // 2 .. 10 voices
+    int n; // 2 .. 10 voices
     int mode;
     long frames;
     bool hz_signals; // some voice has a frequency signal

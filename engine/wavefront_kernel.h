@@ -228,7 +228,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         // The edges of the redirects are zero: no voice below 0, none above the top one.
         vd up[NX], dn[NX];
         up[0] = zero;
-        for (int j = NP + 1; j < NX; ++j) up[j] = dn[j] = zero;
+        for (int j = NP + 1; j < NX; ++j)
+            up[j] = dn[j] = zero;
         const long h = s >> 1;
         const int slot = static_cast<int>(count[P] & (K - 1));
         vd first, last;
@@ -236,7 +237,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             first = V::set1(static_cast<t_double>(s));
             last = V::set1(static_cast<t_double>(s - 2 * (frames - 1)));
         }
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int j = 1; j <= NP; ++j) {
             if constexpr (MASKED) {
                 // A vector whose voices have all not started, or all finished, only keeps its
@@ -295,7 +296,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 rare = V::lt(width, c(wf_least, P, j));
                 const vd capped = V::lt(width, c(wf_cap, P, j));
                 if (V::movemask(capped)) {
-                    const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), width), c(wf_f0, P, j));
+                    const vd f0 =
+                        V::blend(capped, V::mul(V::set1(job.fmax), width), c(wf_f0, P, j));
                     const vd t = V::div(f0, V::set1(job.srate));
                     vd g2c, b2c, gtc, btc, rare_c = zero;
                     moves_at(P, j, t, width, g2c, b2c, gtc, btc, rare_c);
@@ -305,7 +307,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     bt = V::blend(capped, btc, bt);
                     rare = V::blend(capped, rare_c, rare);
                     // The corners of the capped lanes need their t.
-                    if constexpr (MODE == 1) V::store(&staged_t[P][slot][j * W], V::blend(capped, t, zero));
+                    if constexpr (MODE == 1)
+                        V::store(&staged_t[P][slot][j * W], V::blend(capped, t, zero));
                 } else if constexpr (MODE == 1) {
                     V::store(&staged_t[P][slot][j * W], zero);
                 }
@@ -315,8 +318,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             vd f_old = V::set1(kNaN); // mode 0 keeps no fold
             if constexpr (MODE == 1) {
                 f_old = fold[P][j];
-                const vd match =
-                    V::andnot(V::xor_(fold_rising[P][j], r0), V::ord(f_old, f_old));
+                const vd match = V::andnot(V::xor_(fold_rising[P][j], r0), V::ord(f_old, f_old));
                 start = V::blend(match, f_old, b0);
             }
             const vd pos = V::add(V::blend(r0, g2t, b2t), start);
@@ -334,8 +336,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             const vd turn = V::or_(u, d);
             rare = V::or_(rare, V::blend(r0, V::lt(hi, start), V::lt(start, lo)));
             const vd bound = V::blend(r0, hi, lo);
-            const vd folded =
-                V::add(V::mul(V::sub(pos, bound), V::blend(r0, c(wf_rup, P, j), c(wf_rdn, P, j))), bound);
+            const vd folded = V::add(
+                V::mul(V::sub(pos, bound), V::blend(r0, c(wf_rup, P, j), c(wf_rdn, P, j))), bound);
             const vd q = V::blend(turn, folded, pos);
             vd nb = V::min(hi, V::max(lo, q));
             vd nr = V::xor_(r0, turn);
@@ -416,8 +418,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             } else if constexpr (MASKED) {
                 const int lanes = V::movemask(active);
                 for (int l = 0; l < W; ++l) {
-                    if (lanes >> l & 1)
-                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                    if (lanes >> l & 1) reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
                 }
             } else {
                 store_valid(P, j, h, out);
@@ -428,10 +429,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 hist_dn[P][j] = hist_dn[P][j] << W | static_cast<unsigned>(V::movemask(hd));
             }
         }
-        // The redirects land on the other parity: a turn at the upper bound sends the voice above
-        // up (never the top voice), one at the lower bound the voice below down. When both reach
-        // a voice, the voice below stepped later in the plain order, so its redirect wins.
-        #pragma GCC unroll 4
+// The redirects land on the other parity: a turn at the upper bound sends the voice above
+// up (never the top voice), one at the lower bound the voice below down. When both reach
+// a voice, the voice below stepped later in the plain order, so its redirect wins.
+#pragma GCC unroll 4
         for (int j = 1; j <= NQ; ++j) {
             const vd from_below = P == 0 ? up[j] : V::shr(up[j - 1], up[j]);
             const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
@@ -445,8 +446,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 
     // The samples of a vector. A lane without a voice writes where lane 0 does, before it, so
     // lane 0's value wins: no branch on the voice count.
-    [[gnu::always_inline]] inline void store_valid(int p, int j, long h, const t_double *out) const {
-        for (int l = W - 1; l >= 0; --l) reinterpret_cast<t_double *>(out_at[p][j][l])[h] = out[l];
+    [[gnu::always_inline]] inline void store_valid(int p, int j, long h,
+                                                   const t_double *out) const {
+        for (int l = W - 1; l >= 0; --l)
+            reinterpret_cast<t_double *>(out_at[p][j][l])[h] = out[l];
     }
 
     // Mode 0: the samples of the steps staged since the last flush, shaped and stored.
@@ -456,10 +459,9 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         for (long i = 0; i < steps; ++i) {
             const long h = (last_step[P] - 2 * (steps - 1 - i)) >> 1;
             for (int j = 1; j <= NP; ++j) {
-                const vd sample = shape(P, j, V::load(&staged_pos[P][i][j * W]),
-                                        V::load(&staged_mid[P][i][j * W]),
-                                        V::load(&staged_half[P][i][j * W]),
-                                        V::load(&staged_ph[P][i][j * W]));
+                const vd sample = shape(
+                    P, j, V::load(&staged_pos[P][i][j * W]), V::load(&staged_mid[P][i][j * W]),
+                    V::load(&staged_half[P][i][j * W]), V::load(&staged_ph[P][i][j * W]));
                 alignas(32) t_double out[W];
                 V::store(out, sample);
                 const int lanes = staged_lanes[P][i][j];
@@ -562,14 +564,17 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const long steady_from = n - 1 < steps ? n - 1 : steps;
         const long steady_to = 2 * frames - 1 > steady_from ? 2 * frames - 1 : steady_from;
         long s = 0;
-        for (; s < steady_from; ++s) step_any<true>(s);
+        for (; s < steady_from; ++s)
+            step_any<true>(s);
         if (s < steady_to && (s & 1)) step<1, false>(s++);
         for (; s + 1 < steady_to; s += 2) {
             step<0, false>(s);
             step<1, false>(s + 1);
         }
-        for (; s < steady_to; ++s) step_any<false>(s);
-        for (; s < steps; ++s) step_any<true>(s);
+        for (; s < steady_to; ++s)
+            step_any<false>(s);
+        for (; s < steps; ++s)
+            step_any<true>(s);
         if (count[0] & (K - 1)) flush<0>();
         if (count[1] & (K - 1)) flush<1>();
         alignas(32) t_double bl[2][NX][W], rs[2][NX][W], fo[2][NX][W], fr[2][NX][W];
@@ -616,17 +621,25 @@ template <class V> void run(wavefront_job &job) {
     const int nve = (even + W - 1) / W, nvo = (odd + W - 1) / W;
     if constexpr (W == 2) {
         switch (nve * 4 + nvo) {
-        case 1 * 4 + 1: return run_sized<V, 1, 1>(job);
-        case 2 * 4 + 1: return run_sized<V, 2, 1>(job);
-        case 2 * 4 + 2: return run_sized<V, 2, 2>(job);
-        case 3 * 4 + 2: return run_sized<V, 3, 2>(job);
-        default: return run_sized<V, 3, 3>(job);
+        case 1 * 4 + 1:
+            return run_sized<V, 1, 1>(job);
+        case 2 * 4 + 1:
+            return run_sized<V, 2, 1>(job);
+        case 2 * 4 + 2:
+            return run_sized<V, 2, 2>(job);
+        case 3 * 4 + 2:
+            return run_sized<V, 3, 2>(job);
+        default:
+            return run_sized<V, 3, 3>(job);
         }
     } else {
         switch (nve * 4 + nvo) {
-        case 1 * 4 + 1: return run_sized<V, 1, 1>(job);
-        case 2 * 4 + 1: return run_sized<V, 2, 1>(job);
-        default: return run_sized<V, 2, 2>(job);
+        case 1 * 4 + 1:
+            return run_sized<V, 1, 1>(job);
+        case 2 * 4 + 1:
+            return run_sized<V, 2, 1>(job);
+        default:
+            return run_sized<V, 2, 2>(job);
         }
     }
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "double_bits.h"
 #include "memo.h"
 #include "ptr_step.h"
 #include "relaxed.h"
@@ -38,8 +39,8 @@ constexpr t_double kTightLimiterMargin = 1.0 + 0x1p-50;
 // magnitude: the margin, 4.4e-9, far exceeds the rounding of hi - 0.0044 and of hi - lo.
 constexpr t_double kWavefrontLeastWidth = kMinRangeWidth * 1.000001;
 constexpr t_double kWavefrontMaxGradient = 1.0e6;
-constexpr t_double kWavefrontMaxFrequency = 1.0e30; // Hz
-constexpr t_double kWavefrontMaxRate = 1.0e280;     // keeps 4t a normal number
+constexpr t_double kWavefrontMaxFrequency = 1.0e30;  // Hz
+constexpr t_double kWavefrontMaxRate = 1.0e280;      // keeps 4t a normal number
 constexpr t_double kWavefrontPaddingFrequency = 1.0; // of a lane without a voice: never rare
 
 // One voice-frame through the plain code: the loop's per-voice body and the mode's voice step.
@@ -90,26 +91,30 @@ inline t_double wavefront_cap_width(t_double fmax, t_double f0) {
     if (!(f0 > 0.0)) return -std::numeric_limits<t_double>::infinity();
     t_double w = f0 / fmax;
     // The quotient is within a rounding of the answer: step down while still enough, then up.
-    while (w > 0.0 && fmax * std::nextafter(w, 0.0) >= f0) w = std::nextafter(w, 0.0);
-    while (!(fmax * w >= f0)) w = std::nextafter(w, std::numeric_limits<t_double>::infinity());
+    while (w > 0.0 && fmax * std::nextafter(w, 0.0) >= f0)
+        w = std::nextafter(w, 0.0);
+    while (!(fmax * w >= f0))
+        w = std::nextafter(w, std::numeric_limits<t_double>::infinity());
     return w;
 }
 
 inline bool wavefront_same(t_double a, t_double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    return double_bits(a) == double_bits(b);
 }
 
-inline bool wavefront_modest(t_double a) { return std::fabs(a) <= kWavefrontMaxMagnitude; }
+inline bool wavefront_modest(t_double a) {
+    return std::fabs(a) <= kWavefrontMaxMagnitude;
+}
 
 inline t_double wavefront_mask(bool on) {
-    return std::bit_cast<t_double>(on ? ~std::uint64_t{0} : std::uint64_t{0});
+    return bits_double(on ? ~std::uint64_t{0} : std::uint64_t{0});
 }
 
 // The constants of one voice, from its stored values. The divisions go through the voice's
 // memos, as the plain loop's do.
 template <class X>
-void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_double f0s,
-                           t_double a, t_double shape) {
+void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_double f0s, t_double a,
+                           t_double shape) {
     wavefront_voice_constants &vc = c.voice[v];
     bounce_voice_memo &memo = x->memo[v];
     const t_double srate = c.srate;
@@ -221,7 +226,8 @@ inline void wavefront_rows(wavefront_cache &c) {
             r[wf_dn_c1] = vc.dn_c1;
             r[wf_dn_denom] = vc.dn_denom;
             r[wf_dn_b2] = vc.dn_b2;
-            for (int f = 0; f < wf_fields; ++f) rows[(f * 2 + p) * kWavefrontSlots + k] = r[f];
+            for (int f = 0; f < wf_fields; ++f)
+                rows[(f * 2 + p) * kWavefrontSlots + k] = r[f];
             c.table[p][k] = vc.table;
         }
     }
@@ -237,7 +243,8 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
         return false;
     const t_double srate = load_relaxed(x->srate);
     const t_double fmax = load_relaxed(x->fmax);
-    if (!(srate > 0.0 && srate <= kWavefrontMaxRate) || !(fmax > 0.0 && fmax <= kWavefrontMaxFrequency))
+    if (!(srate > 0.0 && srate <= kWavefrontMaxRate) ||
+        !(fmax > 0.0 && fmax <= kWavefrontMaxFrequency))
         return false;
     // The outer range of frame 0, raised as the plain loop raises it; later frames read the
     // raised value back and get the same range.

@@ -42,8 +42,7 @@ struct sse2 {
     static vd shl(vd a, vd after) { return _mm_shuffle_pd(a, after, 1); }
     // The whole part of each lane's a (0 .. 2047), held to 2046, and entries i and i + 1 of the
     // lane's table at that whole number i.
-    static void gather_pairs(const t_double *const *tables, vd a, vd &whole, vd &lower,
-                             vd &upper) {
+    static void gather_pairs(const t_double *const *tables, vd a, vd &whole, vd &lower, vd &upper) {
         whole = _mm_min_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(a)), _mm_set1_pd(2046.0));
         const __m128i i = _mm_cvttpd_epi32(whole);
         const __m128d p0 = _mm_loadu_pd(tables[0] + _mm_cvtsi128_si32(i));
@@ -61,19 +60,29 @@ struct sse2 {
 
 } // namespace
 
-void wavefront_run_sse2(wavefront_job &job) { wavefront::run<sse2>(job); }
+void wavefront_run_sse2(wavefront_job &job) {
+    wavefront::run<sse2>(job);
+}
 
 #if defined(BOUNCE_WAVEFRONT_AVX)
 // The processor and the system must both support the 256-bit registers.
-bool wavefront_avx_available() { return __builtin_cpu_supports("avx"); }
+bool wavefront_avx_available() {
+    return __builtin_cpu_supports("avx");
+}
 #else
-bool wavefront_avx_available() { return false; }
-void wavefront_run_avx(wavefront_job &job) { wavefront_run_sse2(job); }
+bool wavefront_avx_available() {
+    return false;
+}
+void wavefront_run_avx(wavefront_job &job) {
+    wavefront_run_sse2(job);
+}
 #endif
 
 #else
 // No SSE2: the wavefront loop is never chosen, and these are never called.
 void wavefront_run_sse2(wavefront_job &) {}
 void wavefront_run_avx(wavefront_job &) {}
-bool wavefront_avx_available() { return false; }
+bool wavefront_avx_available() {
+    return false;
+}
 #endif

@@ -1,25 +1,9 @@
-// libFuzzer target: one byte stream drives the built plug-in through the stand-in host. It is
-// decoded into creation arguments, then a sequence of operations: messages with raw-bit float
-// arguments, connection changes with DSP restarts, sample-rate changes, vector sizes, blocks of
-// raw-bit input samples, re-creation and allocation failures. After every block it checks that
-// perform allocated nothing, that every ball is inside its range when the block's inputs were
-// finite, and that the output is finite when the inputs and the rate have been ordinary for
-// two blocks. Any failure aborts, so libFuzzer keeps the input.
-//
-// Byte format (fuzz/make_seeds.py writes it; past the end every byte reads 0):
-//   rate byte: bit 0 set means a VALUE follows, the host rate before creation
-//   creation: count byte (mod 7), then that many ATOMs
-//   operations until the end, op byte mod 8:
-//     0 float: inlet (signed byte), VALUE        1 message: selector, inlet, count (mod 6), ATOMs
-//     2 connections: one byte per inlet (bit 0), vector size (2 bytes, 1 + mod 4096), DSP start
-//     3 rate: VALUE, DSP start                   4, 5 block: frames (2 bytes, mod vector size + 1),
-//       then per inlet a fill byte: 0 ordinary, 1 one VALUE held, 2 up to 8 VALUEs, 3 a sine
-//     6 empty block                              7 re-creation: flag byte (bit 0: fail one of its
-//       allocations, a byte k follows: the 1 + k mod 40th), then a creation as above
-//   VALUE: a tag byte below 0x80 picks from the table in reader::value, else 8 raw bytes follow
-//   ATOM: type byte mod 4: 0 long (8 bytes), 1 small long (1 byte), 2 symbol, 3 float (VALUE)
+// libFuzzer target: one byte stream drives the built plug-in through the stand-in host, decoded
+// into creation arguments and a sequence of operations (messages, connections, rates, blocks of
+// raw-bit samples, re-creation, allocation failures). After every block it checks the invariants
+// below; any failure aborts, so libFuzzer keeps the input.
 #include "ball_range.h"
-#include "bounce_record.h"
+#include "plugin_record.h"
 #include "standin.h"
 
 #include <cmath>
@@ -33,10 +17,22 @@
 
 namespace {
 
-using record = t_bounce<t_pxobject>;
+using record = bounce_state;
 
 t_class *bounce_class;
 
+// Byte format (fuzz/make_seeds.py writes it; past the end every byte reads 0):
+//   rate byte: bit 0 set means a VALUE follows, the host rate before creation
+//   creation: count byte (mod 7), then that many ATOMs
+//   operations until the end, op byte mod 8:
+//     0 float: inlet (signed byte), VALUE        1 message: selector, inlet, count (mod 6), ATOMs
+//     2 connections: one byte per inlet (bit 0), vector size (2 bytes, 1 + mod 4096), DSP start
+//     3 rate: VALUE, DSP start                   4, 5 block: frames (2 bytes, mod vector size + 1),
+//       then per inlet a fill byte: 0 ordinary, 1 one VALUE held, 2 up to 8 VALUEs, 3 a sine
+//     6 empty block                              7 re-creation: flag byte (bit 0: fail one of its
+//       allocations, a byte k follows: the 1 + k mod 40th), then a creation as above
+//   VALUE: a tag byte below 0x80 picks from the table in reader::value, else 8 raw bytes follow
+//   ATOM: type byte mod 4: 0 long (8 bytes), 1 small long (1 byte), 2 symbol, 3 float (VALUE)
 // Reads the stream; past its end every read gives zeros.
 struct reader {
     const uint8_t *p;
@@ -50,7 +46,8 @@ struct reader {
     uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
     uint64_t u64() {
         uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(u8()) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(u8()) << (8 * i);
         return v;
     }
     double raw() {
@@ -61,12 +58,34 @@ struct reader {
     }
     // A tag byte below 0x80 picks one of the values that matter most; above it, 8 raw bytes.
     double value() {
-        static const double table[] = {
-            0.0, -0.0, 1.0, -1.0, 0.5, 0.4, 2.0, 100.0, 440.0, 20000.0, 44100.0, 1e6,
-            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), 1e308, -1e308, 1e-310, -1e-310,
-            std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-            std::numeric_limits<double>::denorm_min(), 0.001, 0.999, 1e-9, 3e38, 15000.0, 40.0};
+        static const double table[] = {0.0,
+                                       -0.0,
+                                       1.0,
+                                       -1.0,
+                                       0.5,
+                                       0.4,
+                                       2.0,
+                                       100.0,
+                                       440.0,
+                                       20000.0,
+                                       44100.0,
+                                       1e6,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(),
+                                       1e308,
+                                       -1e308,
+                                       1e-310,
+                                       -1e-310,
+                                       std::numeric_limits<double>::min(),
+                                       std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::denorm_min(),
+                                       0.001,
+                                       0.999,
+                                       1e-9,
+                                       3e38,
+                                       15000.0,
+                                       40.0};
         const uint8_t tag = u8();
         if (tag < 0x80) return table[tag % std::size(table)];
         return raw();
@@ -74,10 +93,14 @@ struct reader {
     t_atom atom() {
         const uint8_t type = u8();
         switch (type % 4) {
-        case 0: return standin::make_long(static_cast<t_atom_long>(u64()));
-        case 1: return standin::make_long(static_cast<int8_t>(u8())); // small integers
-        case 2: return standin::make_sym(type & 0x80 ? "" : "x");
-        default: return standin::make_float(value());
+        case 0:
+            return standin::make_long(static_cast<t_atom_long>(u64()));
+        case 1:
+            return standin::make_long(static_cast<int8_t>(u8())); // small integers
+        case 2:
+            return standin::make_sym(type & 0x80 ? "" : "x");
+        default:
+            return standin::make_float(value());
         }
     }
 };
@@ -87,7 +110,9 @@ struct reader {
     std::abort();
 }
 
-bool ordinary(double v) { return std::isfinite(v) && std::fabs(v) <= 1e6; }
+bool ordinary(double v) {
+    return std::isfinite(v) && std::fabs(v) <= 1e6;
+}
 
 // The instance under test and what the driver knows of its DSP state.
 struct session {
@@ -97,13 +122,14 @@ struct session {
     bool running = false;
     int ordinary_blocks = 0; // consecutive blocks with ordinary inputs and rate
 
-    record *r() const { return reinterpret_cast<record *>(x); }
+    record *r() const { return rec(x); }
     int n() const { return static_cast<int>(r()->voice_count); }
 
     void create(reader &in) {
         release();
         std::vector<t_atom> args;
-        for (int i = in.u8() % 7; i > 0; --i) args.push_back(in.atom());
+        for (int i = in.u8() % 7; i > 0; --i)
+            args.push_back(in.atom());
         const standin::memory_stats before = standin::memory();
         x = standin::new_instance(bounce_class, args);
         const standin::memory_stats after = standin::memory();
@@ -133,6 +159,9 @@ struct session {
         ordinary_blocks = 0;
     }
 
+    // One block, then the invariants: perform allocated nothing, every ball is inside its range
+    // when the block's inputs were finite, and the output is finite when the inputs and the rate
+    // have been ordinary for two blocks.
     void block(reader &in) {
         if (!running) restart();
         const int frames = in.u16() % (vs + 1);
@@ -144,10 +173,18 @@ struct session {
             const double base = k == 0 ? -1.0 : k == 1 ? 1.0 : k < n() + 2 ? 300.0 : 0.4;
             for (int f = 0; f < frames; ++f) {
                 switch (how % 4) {
-                case 0: buf[f] = base; break;
-                case 1: buf[f] = f == 0 ? in.value() : buf[0]; break;
-                case 2: buf[f] = f < 8 ? in.value() : base; break;
-                default: buf[f] = base * (1.0 + 0.5 * std::sin(0.01 * f + k)); break;
+                case 0:
+                    buf[f] = base;
+                    break;
+                case 1:
+                    buf[f] = f == 0 ? in.value() : buf[0];
+                    break;
+                case 2:
+                    buf[f] = f < 8 ? in.value() : base;
+                    break;
+                default:
+                    buf[f] = base * (1.0 + 0.5 * std::sin(0.01 * f + k));
+                    break;
                 }
                 if (counts[k]) {
                     finite = finite && std::isfinite(buf[f]);
@@ -167,7 +204,8 @@ struct session {
             stored_ok(e->hzFloat[v], !counts[v + 2]);
             stored_ok(e->grad[v], !counts[n() + 2 + v]);
             stored_ok(e->shape[v], true);
-            for (int i = 0; i < n(); ++i) stored_ok(e->fm[i][v], true);
+            for (int i = 0; i < n(); ++i)
+                stored_ok(e->fm[i][v], true);
         }
         const double rate = e->srate;
         plain = plain && rate >= 1.0 && rate <= 1e7;
@@ -178,8 +216,8 @@ struct session {
         if (frames == 0) return;
         if (finite) {
             double lo, hi;
-            robustness::last_frame_range(e, standin::input_buffer(x, 0), standin::input_buffer(x, 1),
-                                         frames, &lo, &hi);
+            robustness::last_frame_range(e, standin::input_buffer(x, 0),
+                                         standin::input_buffer(x, 1), frames, &lo, &hi);
             const std::string outside = robustness::balls_outside(e, lo, hi);
             if (!outside.empty()) fail(outside);
         }
@@ -189,14 +227,16 @@ struct session {
                 const double *out = standin::output_buffer(x, v);
                 for (int f = 0; f < frames; ++f)
                     if (!std::isfinite(out[f]))
-                        fail("output " + std::to_string(out[f]) + " at voice " + std::to_string(v + 1) +
-                             ", frame " + std::to_string(f) + " with ordinary inputs");
+                        fail("output " + std::to_string(out[f]) + " at voice " +
+                             std::to_string(v + 1) + ", frame " + std::to_string(f) +
+                             " with ordinary inputs");
             }
         }
     }
 };
 
-const char *const selectors[] = {"float", "dc", "fm", "fmoff", "shape", "fmax", "bang", "list", "int"};
+const char *const selectors[] = {"float", "dc",   "fm",   "fmoff", "shape",
+                                 "fmax",  "bang", "list", "int"};
 
 } // namespace
 
@@ -231,12 +271,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const char *sel = selectors[in.u8() % std::size(selectors)];
             const int inlet = in.u8() % (2 * n + 2);
             std::vector<t_atom> args;
-            for (int i = in.u8() % 6; i > 0; --i) args.push_back(in.atom());
+            for (int i = in.u8() % 6; i > 0; --i)
+                args.push_back(in.atom());
             standin::send(s.x, inlet, sel, args);
             break;
         }
         case 2: // new connections and vector size, then a DSP start
-            for (short &c : s.counts) c = static_cast<short>(in.u8() & 1);
+            for (short &c : s.counts)
+                c = static_cast<short>(in.u8() & 1);
             s.vs = 1 + in.u16() % standin::max_vector_size_limit;
             s.restart();
             break;

@@ -13,20 +13,20 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(HOST_API_BUILDING)
-#    define HOST_API __declspec(dllexport)
-#  else
-#    define HOST_API __declspec(dllimport)
-#  endif
+#if defined(HOST_API_BUILDING)
+#define HOST_API __declspec(dllexport)
 #else
-#  define HOST_API __attribute__((visibility("default")))
+#define HOST_API __declspec(dllimport)
+#endif
+#else
+#define HOST_API __attribute__((visibility("default")))
 #endif
 
 /* Marks the plug-in's exported entry point. */
 #if defined(_WIN32)
-#  define HOST_EXPORT __declspec(dllexport)
+#define HOST_EXPORT __declspec(dllexport)
 #else
-#  define HOST_EXPORT __attribute__((visibility("default")))
+#define HOST_EXPORT __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -60,11 +60,11 @@ typedef struct host_object {
 /* The head of every signal object record. */
 typedef struct host_pxobject {
     t_object z_ob;
-    t_host_long z_in;      /* index of the inlet the current message arrived at */
-    t_host_long z_sigins;  /* signal inlets declared by z_dsp_setup */
-    void *z_host;          /* host bookkeeping of the signal object */
+    t_host_long z_in;     /* index of the inlet the current message arrived at */
+    t_host_long z_sigins; /* signal inlets declared by z_dsp_setup */
+    void *z_host;         /* host bookkeeping of the signal object */
     short z_disabled;
-    short z_misc;          /* flags, see Z_NO_INPLACE */
+    short z_misc; /* flags, see Z_NO_INPLACE */
 } t_pxobject;
 
 /* z_misc bit: never hand the perform routine an output buffer that is also an input buffer. */
@@ -121,15 +121,14 @@ HOST_API t_symbol *gensym(const char *s);
 HOST_API void *object_alloc(t_class *c);
 HOST_API void *object_method(void *x, t_symbol *s, ...);
 /* The 64-bit calling form of object_method: eight argument words, unused ones 0. */
-HOST_API void *object_method_imp(void *x, void *s, void *p1, void *p2, void *p3, void *p4,
-                                 void *p5, void *p6, void *p7, void *p8);
+HOST_API void *object_method_imp(void *x, void *s, void *p1, void *p2, void *p3, void *p4, void *p5,
+                                 void *p6, void *p7, void *p8);
 HOST_API void object_post(t_object *x, const char *fmt, ...);
 HOST_API void *outlet_new(void *x, const char *type);
 /* Set *c from atom idx when it exists; otherwise leave *c untouched. */
 HOST_API t_max_err atom_arg_getlong(t_atom_long *c, t_host_long idx, t_host_long ac,
                                     const t_atom *av);
-HOST_API t_max_err atom_arg_getdouble(double *c, t_host_long idx, t_host_long ac,
-                                      const t_atom *av);
+HOST_API t_max_err atom_arg_getdouble(double *c, t_host_long idx, t_host_long ac, const t_atom *av);
 
 /* MaxAudio: signal classes and headers, the DSP chain, the sample rate, memory. */
 HOST_API void class_dspinit(t_class *c);

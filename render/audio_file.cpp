@@ -1,5 +1,7 @@
 #include "audio_file.h"
 
+#include "interrupt.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include <fcntl.h>
 #if defined(_WIN32)
@@ -32,7 +35,15 @@ namespace render {
 
 namespace {
 
-std::uint64_t to_little_endian(std::uint64_t v) {
+namespace fs = std::filesystem;
+
+// Symlinks followed from -o before giving up, as the kernel's own limit for a path.
+constexpr int kMaxSymlinkHops = 40;
+// Samples per read of a whole file (read_audio).
+constexpr std::int64_t kReadChunkSamples = 65536;
+
+// Called only where the machine is big-endian.
+[[maybe_unused]] std::uint64_t to_little_endian(std::uint64_t v) {
     if constexpr (std::endian::native == std::endian::little) return v;
     std::uint64_t r = 0;
     for (int i = 0; i < 8; ++i)
@@ -40,8 +51,31 @@ std::uint64_t to_little_endian(std::uint64_t v) {
     return r;
 }
 
-std::string errno_text() {
-    return std::strerror(errno);
+bool fail(file_error *error, std::string message, bool machine = false) {
+    *error = {std::move(message), machine};
+    return false;
+}
+
+// Failures that say the machine ran out of something or broke, not that the request was wrong.
+bool machine_errno(int e) {
+    switch (e) {
+    case ENOSPC:
+    case EIO:
+    case ENOMEM:
+    case ENFILE:
+    case EMFILE:
+    case EFBIG:
+#if defined(EDQUOT)
+    case EDQUOT:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool fail_errno(file_error *error, const std::string &what, int e) {
+    return fail(error, what + std::strerror(e), machine_errno(e));
 }
 
 // A new file that did not exist before, honouring the umask; -1 when taken or not creatable.
@@ -51,6 +85,15 @@ int create_exclusive(const std::string &path) {
     return ::_open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+#endif
+}
+
+// An existing node to write into as it is: no creation, no truncation, never our terminal.
+int open_existing(const std::string &path) {
+#if defined(_WIN32)
+    return ::_open(path.c_str(), _O_WRONLY | _O_BINARY);
+#else
+    return ::open(path.c_str(), O_WRONLY | O_NOCTTY);
 #endif
 }
 
@@ -78,77 +121,129 @@ long process_id() {
 #endif
 }
 
-// Puts `from` in the place of `to`, replacing a file there, as POSIX rename does (Windows' rename
-// refuses an existing target). False with *why on failure.
-bool replace_file(const std::string &from, const std::string &to, std::string *why) {
+bool stdout_is_terminal() {
 #if defined(_WIN32)
-    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    *why = "cannot replace the file (error " + std::to_string(::GetLastError()) + ")";
-    return false;
+    return ::_isatty(::_fileno(stdout)) != 0;
 #else
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-    *why = errno_text();
-    return false;
+    return ::isatty(STDOUT_FILENO) != 0;
 #endif
 }
 
-bool read_raw(const std::string &path, int channels, audio_buffer *out, std::string *error) {
-    if (channels < 1) {
-        *error = path + ": a .f64 input needs its channel count (--channels N)";
-        return false;
+// Puts `from` in the place of `to`, replacing a file there, as POSIX rename does (Windows' rename
+// refuses an existing target).
+bool replace_file(const std::string &from, const std::string &to, file_error *error) {
+#if defined(_WIN32)
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    return fail(error, "cannot replace the file (error " + std::to_string(::GetLastError()) + ")");
+#else
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    return fail_errno(error, "cannot put the file in place: ", errno);
+#endif
+}
+
+enum class target_kind { standard_output, node, file };
+
+// What -o names, symlinks followed: the hidden file then goes beside the file a link names, so
+// the rename stays within its directory and the link stays a link.
+bool resolve_target(const std::string &given, target_kind *kind, std::string *path,
+                    file_error *error) {
+    if (given == "-") {
+        *kind = target_kind::standard_output;
+        *path = given;
+        return true;
     }
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *error = path + ": " + errno_text();
-        return false;
+    fs::path p(given);
+    for (int hops = 0; hops <= kMaxSymlinkHops; ++hops) {
+        std::error_code ec;
+        fs::file_status st = fs::symlink_status(p, ec);
+        *path = p.string();
+        switch (st.type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            *kind = target_kind::file; // a missing folder shows when the file is created
+            return true;
+        case fs::file_type::directory:
+            return fail(error, "cannot write to it: it is a directory");
+        case fs::file_type::symlink: {
+            fs::path to = fs::read_symlink(p, ec);
+            if (ec) return fail(error, "cannot read the link: " + ec.message());
+            p = to.is_absolute() ? to : p.parent_path() / to;
+            continue;
+        }
+        case fs::file_type::none:
+            return fail(error, "cannot look at it: " + ec.message(), machine_errno(ec.value()));
+        default:
+            *kind = target_kind::node; // a FIFO, a device, a socket
+            return true;
+        }
     }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) {
-        *error = path + ": read error";
-        return false;
+    return fail(error, "cannot write to it: too many levels of symbolic links");
+}
+
+// ---- reading
+
+bool open_raw(audio_reader *r, const std::string &path, int channels, file_error *error) {
+    if (channels < 1) return fail(error, "a .f64 input needs its channel count (--channels N)");
+    r->raw = std::fopen(path.c_str(), "rb");
+    if (!r->raw) return fail_errno(error, "", errno);
+    r->channels = channels;
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        std::uintmax_t bytes = fs::file_size(path, ec);
+        if (ec) return fail(error, "cannot tell its size: " + ec.message());
+        std::uintmax_t frame_bytes = 8 * static_cast<std::uintmax_t>(channels);
+        if (bytes % frame_bytes != 0)
+            return fail(error,
+                        "not a whole number of " + std::to_string(channels) + "-channel frames");
+        r->frames = static_cast<std::int64_t>(bytes / frame_bytes);
     }
-    std::size_t frame_bytes = 8 * static_cast<std::size_t>(channels);
-    if (bytes.size() % frame_bytes != 0) {
-        *error = path + ": not a whole number of " + std::to_string(channels) + "-channel frames";
-        return false;
-    }
-    out->channels = channels;
-    out->sample_rate = 0;
-    out->frames = static_cast<std::int64_t>(bytes.size() / frame_bytes);
-    out->samples.resize(bytes.size() / 8);
-    for (std::size_t i = 0; i < out->samples.size(); ++i) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &bytes[8 * i], 8);
-        out->samples[i] = std::bit_cast<double>(to_little_endian(bits));
+    return true;
+}
+
+bool read_raw(audio_reader *r, double *interleaved, std::int64_t frames, std::int64_t *got,
+              file_error *error) {
+    const std::size_t frame_bytes = 8 * static_cast<std::size_t>(r->channels);
+    const std::size_t want = static_cast<std::size_t>(frames) * frame_bytes;
+    const std::size_t have = std::fread(interleaved, 1, want, r->raw);
+    if (have < want && std::ferror(r->raw)) return fail_errno(error, "read failed: ", errno);
+    if (have % frame_bytes != 0)
+        return fail(error, "ends inside a frame: not a whole number of " +
+                               std::to_string(r->channels) + "-channel frames");
+    *got = static_cast<std::int64_t>(have / frame_bytes);
+    if constexpr (std::endian::native != std::endian::little) {
+        for (std::size_t i = 0; i < have / 8; ++i)
+            interleaved[i] = std::bit_cast<double>(
+                to_little_endian(std::bit_cast<std::uint64_t>(interleaved[i])));
     }
     return true;
 }
 
 #if defined(BOUNCE_HAVE_SNDFILE)
-bool read_sndfile(const std::string &path, audio_buffer *out, std::string *error) {
+bool open_sndfile(audio_reader *r, const std::string &path, file_error *error) {
     SF_INFO info{};
     SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
-    if (!f) {
-        *error = path + ": " + sf_strerror(nullptr);
-        return false;
+    if (!f) return fail(error, sf_strerror(nullptr));
+    r->sndfile = f;
+    r->channels = info.channels;
+    r->sample_rate = info.samplerate;
+    // libsndfile says SF_COUNT_MAX for a stream whose length it cannot see.
+    if (info.frames >= 0 && info.frames != SF_COUNT_MAX) r->frames = info.frames;
+    return true;
+}
+
+bool read_sndfile(audio_reader *r, double *interleaved, std::int64_t frames, std::int64_t *got,
+                  file_error *error) {
+    auto *f = static_cast<SNDFILE *>(r->sndfile);
+    sf_count_t n = sf_readf_double(f, interleaved, frames);
+    if (n < frames) {
+        int e = sf_error(f);
+        if (e != SF_ERR_NO_ERROR)
+            return fail(error, std::string("read failed: ") + sf_strerror(f), e == SF_ERR_SYSTEM);
+        if (r->frames && r->frames_read + n < *r->frames)
+            return fail(error, "ends after " + std::to_string(r->frames_read + n) + " of the " +
+                                   std::to_string(*r->frames) + " frames its header states");
     }
-    out->channels = info.channels;
-    out->sample_rate = info.samplerate;
-    out->samples.assign(static_cast<std::size_t>(info.frames) * info.channels, 0.0);
-    sf_count_t got = sf_readf_double(f, out->samples.data(), info.frames);
-    sf_close(f);
-    if (got != info.frames) {
-        *error = path + ": read " + std::to_string(got) + " of " + std::to_string(info.frames) +
-                 " frames";
-        return false;
-    }
-    out->frames = info.frames;
+    *got = n;
     return true;
 }
 #endif
@@ -171,153 +266,202 @@ bool is_raw_path(const std::string &path) {
     return ext == ".f64";
 }
 
-bool read_audio(const std::string &path, int raw_channels, audio_buffer *out, std::string *error) {
-    if (is_raw_path(path)) return read_raw(path, raw_channels, out, error);
+bool open_reader(audio_reader *r, const std::string &path, int raw_channels, file_error *error) {
+    *r = audio_reader{};
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return fail(error, "cannot read it: it is a directory");
+    bool ok;
+    if (is_raw_path(path)) {
+        ok = open_raw(r, path, raw_channels, error);
+    } else {
 #if defined(BOUNCE_HAVE_SNDFILE)
-    return read_sndfile(path, out, error);
+        ok = open_sndfile(r, path, error);
 #else
-    *error = path + ": this build reads only .f64 files (built without libsndfile)";
-    return false;
+        ok = fail(error, "this build reads only .f64 files (built without libsndfile)");
 #endif
+    }
+    if (!ok) close_reader(r);
+    return ok;
 }
 
-bool open_writer(audio_writer *w, const std::string &path, int channels, double rate,
-                 std::string *error) {
-    *w = audio_writer{};
-    w->path = path;
-    w->channels = channels;
-    if (channels < 1) {
-        *error = path + ": nothing to write (no channels)";
-        return false;
-    }
-    bool raw = is_raw_path(path);
-#if !defined(BOUNCE_HAVE_SNDFILE)
-    if (!raw) {
-        *error = path + ": this build writes only .f64 files (built without libsndfile)";
-        return false;
-    }
+bool read_frames(audio_reader *r, double *interleaved, std::int64_t frames, std::int64_t *got,
+                 file_error *error) {
+    *got = 0;
+    if (frames <= 0) return true;
+    bool ok = false;
+    if (r->raw) {
+        ok = read_raw(r, interleaved, frames, got, error);
+    } else {
+#if defined(BOUNCE_HAVE_SNDFILE)
+        ok = read_sndfile(r, interleaved, frames, got, error);
+#else
+        ok = fail(error, "no reader");
 #endif
-    // A hidden name in the same directory, so the rename stays within one file system.
-    static std::atomic<unsigned> serial{0};
-    std::filesystem::path p(path);
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::filesystem::path temp =
-            p.parent_path() / ("." + p.filename().string() + ".partial-" +
-                               std::to_string(process_id()) + "-" + std::to_string(serial++));
-        w->temp_path = temp.string();
-        fd = create_exclusive(w->temp_path);
-        if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) {
-        *error = path + ": cannot create a file beside it: " + errno_text();
-        w->temp_path.clear();
-        return false;
-    }
-    if (raw) {
-        w->raw = stream_of(fd);
-        if (!w->raw) {
-            close_fd(fd);
-            *error = path + ": " + errno_text();
-            abort_writer(w);
+    if (ok) r->frames_read += *got;
+    return ok;
+}
+
+void close_reader(audio_reader *r) {
+    if (r->raw) std::fclose(r->raw);
+    r->raw = nullptr;
+#if defined(BOUNCE_HAVE_SNDFILE)
+    if (r->sndfile) sf_close(static_cast<SNDFILE *>(r->sndfile));
+#endif
+    r->sndfile = nullptr;
+}
+
+bool read_audio(const std::string &path, int raw_channels, audio_buffer *out, file_error *error) {
+    *out = audio_buffer{};
+    audio_reader r;
+    if (!open_reader(&r, path, raw_channels, error)) return false;
+    out->channels = r.channels;
+    out->sample_rate = r.sample_rate;
+    const std::int64_t chunk = std::max<std::int64_t>(kReadChunkSamples / r.channels, 1);
+    std::int64_t got = 0;
+    do {
+        std::size_t at = out->samples.size();
+        out->samples.resize(at + static_cast<std::size_t>(chunk) * r.channels);
+        if (!read_frames(&r, out->samples.data() + at, chunk, &got, error)) {
+            close_reader(&r);
             return false;
         }
-        return true;
+        out->samples.resize(at + static_cast<std::size_t>(got) * r.channels);
+        out->frames += got;
+    } while (got == chunk);
+    close_reader(&r);
+    return true;
+}
+
+// ---- writing
+
+bool open_writer(audio_writer *w, const std::string &path, int channels, double rate,
+                 std::int64_t frames, file_error *error, std::uint64_t plain_wav_limit) {
+    *w = audio_writer{};
+    w->channels = channels;
+    w->raw = is_raw_path(path);
+    w->frames_due = frames;
+    if (channels < 1) return fail(error, "nothing to write (no channels)");
+    if (frames < 0) return fail(error, "a negative length");
+    std::vector<unsigned char> header;
+    if (!w->raw) {
+        if (!has_wav_support())
+            return fail(error, "this build writes only .f64 files (built without libsndfile)");
+        auto whole_rate =
+            static_cast<std::uint32_t>(std::clamp(std::round(rate), 1.0, double{INT_MAX}));
+        std::string why;
+        if (!wav_header(channels, whole_rate, static_cast<std::uint64_t>(frames), plain_wav_limit,
+                        &header, &why))
+            return fail(error, why);
     }
-#if defined(BOUNCE_HAVE_SNDFILE)
-    SF_INFO info{};
-    info.channels = channels;
-    info.samplerate = static_cast<int>(std::clamp(std::round(rate), 1.0, double{INT_MAX}));
-    info.format = SF_FORMAT_WAV | SF_FORMAT_DOUBLE;
-    w->fd = fd;
-    SNDFILE *f = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-    if (!f) {
-        *error = path + ": " + sf_strerror(nullptr);
-        abort_writer(w);
-        return false;
-    }
-    // The PEAK chunk carries a time stamp, which would make equal renders differ.
-    sf_command(f, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-    w->sndfile = f;
-#else
-    (void)rate;
+
+    target_kind kind;
+    if (!resolve_target(path, &kind, &w->path, error)) return false;
+    if (kind == target_kind::standard_output) {
+        if (stdout_is_terminal())
+            return fail(error, "standard output is a terminal: redirect it to a file or a program");
+#if defined(_WIN32)
+        ::_setmode(::_fileno(stdout), _O_BINARY);
 #endif
+        w->stream = stdout;
+    } else {
+        int fd = -1;
+        if (kind == target_kind::node) {
+            fd = open_existing(w->path);
+            if (fd < 0) return fail_errno(error, "", errno);
+        } else {
+            // A hidden name in the same directory, so the rename stays within one file system.
+            // It is named for removal on a signal before it exists.
+            static std::atomic<unsigned> serial{0};
+            fs::path p(w->path);
+            int e = 0;
+            for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+                w->temp_path = (p.parent_path() /
+                                ("." + p.filename().string() + ".partial-" +
+                                 std::to_string(process_id()) + "-" + std::to_string(serial++)))
+                                   .string();
+                remove_on_interrupt(w->temp_path.c_str());
+                fd = create_exclusive(w->temp_path);
+                e = errno;
+                if (fd < 0 && e != EEXIST) break;
+            }
+            if (fd < 0) {
+                remove_on_interrupt(nullptr);
+                w->temp_path.clear();
+                return fail_errno(error, "cannot create a file here: ", e);
+            }
+        }
+        w->stream = stream_of(fd);
+        if (!w->stream) {
+            int e = errno;
+            close_fd(fd);
+            abort_writer(w);
+            return fail_errno(error, "", e);
+        }
+    }
+    if (!header.empty() &&
+        std::fwrite(header.data(), 1, header.size(), w->stream) != header.size()) {
+        int e = errno;
+        abort_writer(w);
+        return fail(error, std::string("write failed: ") + std::strerror(e), true);
+    }
     return true;
 }
 
 bool write_frames(audio_writer *w, const double *interleaved, std::int64_t frames,
-                  std::string *error) {
+                  file_error *error) {
     if (frames <= 0) return true;
-    std::size_t count = static_cast<std::size_t>(frames) * w->channels;
-    if (w->raw) {
-        std::vector<std::uint64_t> words(count);
+    if (frames > w->frames_due - w->frames_written)
+        return fail(error, "more frames than the " + std::to_string(w->frames_due) + " announced");
+    const std::size_t count = static_cast<std::size_t>(frames) * w->channels;
+    const void *data = interleaved;
+    if constexpr (std::endian::native != std::endian::little) {
+        w->scratch.resize(count);
         for (std::size_t i = 0; i < count; ++i)
-            words[i] = to_little_endian(std::bit_cast<std::uint64_t>(interleaved[i]));
-        if (std::fwrite(words.data(), 8, count, w->raw) != count) {
-            *error = w->path + ": write error: " + errno_text();
-            return false;
-        }
-        return true;
+            w->scratch[i] = to_little_endian(std::bit_cast<std::uint64_t>(interleaved[i]));
+        data = w->scratch.data();
     }
-#if defined(BOUNCE_HAVE_SNDFILE)
-    auto *f = static_cast<SNDFILE *>(w->sndfile);
-    if (sf_writef_double(f, interleaved, frames) != frames) {
-        *error = w->path + ": write error: " + sf_strerror(f);
-        return false;
-    }
+    if (std::fwrite(data, 8, count, w->stream) != count)
+        return fail(error, std::string("write failed: ") + std::strerror(errno), true);
+    w->frames_written += frames;
     return true;
-#else
-    *error = w->path + ": no writer";
-    return false;
-#endif
 }
 
-bool commit_writer(audio_writer *w, std::string *error) {
+bool commit_writer(audio_writer *w, file_error *error) {
     bool ok = true;
-    if (w->raw) {
-        ok = std::fclose(w->raw) == 0;
-        w->raw = nullptr;
-        if (!ok) *error = w->path + ": write error: " + errno_text();
+    if (w->frames_written != w->frames_due) {
+        ok = fail(error, "wrote " + std::to_string(w->frames_written) + " of the " +
+                             std::to_string(w->frames_due) + " frames announced");
+    } else if (w->stream == stdout) {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            ok = fail(error, std::string("write failed: ") + std::strerror(errno), true);
+    } else {
+        std::FILE *f = w->stream;
+        w->stream = nullptr;
+        if (std::fclose(f) != 0)
+            ok = fail(error, std::string("write failed: ") + std::strerror(errno), true);
     }
-#if defined(BOUNCE_HAVE_SNDFILE)
-    if (w->sndfile) {
-        auto *f = static_cast<SNDFILE *>(w->sndfile);
-        sf_write_sync(f);
-        ok = sf_close(f) == 0;
-        w->sndfile = nullptr;
-        if (!ok) *error = w->path + ": write error";
-    }
-#endif
-    if (w->fd >= 0) {
-        if (close_fd(w->fd) != 0 && ok) {
-            *error = w->path + ": write error: " + errno_text();
-            ok = false;
+    if (ok) w->stream = nullptr;
+    if (ok && !w->temp_path.empty()) {
+        ok = replace_file(w->temp_path, w->path, error);
+        if (ok) {
+            // Only now: a signal before the rename still finds the hidden file to remove.
+            remove_on_interrupt(nullptr);
+            w->temp_path.clear();
         }
-        w->fd = -1;
     }
-    std::string why;
-    if (ok && !replace_file(w->temp_path, w->path, &why)) {
-        *error = w->path + ": " + why;
-        ok = false;
-    }
-    if (!ok) {
-        abort_writer(w);
-        return false;
-    }
-    w->temp_path.clear();
-    return true;
+    if (!ok) abort_writer(w);
+    return ok;
 }
 
 void abort_writer(audio_writer *w) {
-    if (w->raw) std::fclose(w->raw);
-    w->raw = nullptr;
-#if defined(BOUNCE_HAVE_SNDFILE)
-    if (w->sndfile) sf_close(static_cast<SNDFILE *>(w->sndfile));
-    w->sndfile = nullptr;
-#endif
-    if (w->fd >= 0) close_fd(w->fd);
-    w->fd = -1;
-    if (!w->temp_path.empty()) std::remove(w->temp_path.c_str());
+    if (w->stream && w->stream != stdout) std::fclose(w->stream);
+    if (w->stream == stdout) std::fflush(stdout);
+    w->stream = nullptr;
+    if (!w->temp_path.empty()) {
+        std::remove(w->temp_path.c_str());
+        remove_on_interrupt(nullptr);
+    }
     w->temp_path.clear();
 }
 

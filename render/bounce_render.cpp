@@ -1,17 +1,22 @@
 // bounce-render: plays a score through the plug-in on the stand-in host and writes what its signal
-// outlets produced. Exit 0 on success, 2 for faulty input (usage, score, input file, plug-in),
-// 1 when the output cannot be written.
+// outlets produced. Exit 0 on success, 2 for faulty input (usage, score, input file, plug-in, an
+// output path that cannot be used), 1 for a failure of the machine (a full disk, an I/O error,
+// no memory), 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) ends it. A failure leaves no output
+// file behind (a FIFO, a device or standard output keeps what was written to it), and every
+// message names the file at fault: `PATH: fault` or `SCORE:LINE: fault`.
 #include "audio_file.h"
+#include "interrupt.h"
 #include "player.h"
+#include "progress.h"
 #include "score.h"
 #include "standin.h"
 
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -29,7 +34,9 @@ const char usage_text[] =
     "usage: bounce-render SCORE -o OUT [-i IN] [--plugin PATH] [--class NAME] [--frames N]\n"
     "                     [--channels N]\n"
     "  OUT, IN     .wav (IN: any file libsndfile reads), or .f64: raw little-endian\n"
-    "              interleaved float64\n"
+    "              interleaved float64. OUT may be - (standard output, WAV), a FIFO or a\n"
+    "              device, which are written straight into, or a symlink, which is followed;\n"
+    "              a WAV output past 4 GiB is RF64\n"
     "  --plugin    the plug-in to load (default: bounce.so, bounce.mxe64 or bounce.mxe\n"
     "              beside this program)\n"
     "  --class     the class to create (default: tovi.bounce~)\n"
@@ -131,16 +138,6 @@ int parse_arguments(int argc, char **argv, arguments *a) {
     return 0;
 }
 
-bool read_text(const std::string &path, std::string *text) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream s;
-    s << f.rdbuf();
-    if (f.bad()) return false;
-    *text = s.str();
-    return true;
-}
-
 // The plug-in's leftovers, once its instance is gone: worth a warning, not a failed render.
 void warn_about_memory() {
     standin::memory_stats m = standin::memory();
@@ -155,61 +152,105 @@ void warn_about_memory() {
          "objects released without z_dsp_free");
 }
 
-} // namespace
+// Whatever is open when run() leaves, by any way out: no temporary file stays behind.
+struct open_files {
+    render::audio_reader reader;
+    render::audio_writer writer;
+    ~open_files() {
+        render::abort_writer(&writer);
+        render::close_reader(&reader);
+    }
+};
 
-int main(int argc, char **argv) {
+void report(const std::string &file, int line, const std::string &message) {
+    std::cerr << file << (line ? ":" + std::to_string(line) : "") << ": " << message << "\n";
+}
+
+int run(int argc, char **argv) {
+    render::install_interrupt_handlers();
     arguments a;
     if (int code = parse_arguments(argc, argv, &a)) return code;
     if (a.plugin_path.empty())
         a.plugin_path = (program_dir(argv[0]) / default_plugin_file()).string();
 
-    std::string text;
-    if (!read_text(a.score_path, &text)) {
-        std::cerr << a.score_path << ": cannot read the score\n";
+    std::string text, why;
+    if (!render::read_score_file(a.score_path, &text, &why)) {
+        report(a.score_path, 0, why);
         return 2;
     }
     render::score s;
     render::score_error se;
     if (!render::parse_score(text, &s, &se)) {
-        std::cerr << a.score_path << ":" << (se.line ? std::to_string(se.line) + ":" : "") << " "
-                  << se.message << "\n";
+        report(a.score_path, se.line, se.message);
         return 2;
     }
+    text = std::string();
 
-    render::audio_buffer input;
+    open_files files;
+    render::render_input input;
     bool have_input = !a.in_path.empty();
-    std::string why;
-    if (have_input && !render::read_audio(a.in_path, a.channels, &input, &why)) {
-        std::cerr << why << "\n";
-        return 2;
+    render::file_error fe;
+    if (have_input) {
+        if (!render::open_reader(&files.reader, a.in_path, a.channels, &fe)) {
+            report(a.in_path, 0, fe.message);
+            return fe.machine ? 1 : 2;
+        }
+        input.name = a.in_path;
+        input.channels = files.reader.channels;
+        input.frames = files.reader.frames;
+        input.read = [&](double *interleaved, std::int64_t frames, std::int64_t *got,
+                         render::file_error *error) {
+            return render::read_frames(&files.reader, interleaved, frames, got, error);
+        };
     }
 
     render::play_options options;
     options.plugin_path = a.plugin_path;
     options.class_name = a.class_name;
     options.frames = a.frames;
-    render::audio_writer writer;
+    render::progress_meter progress;
+    std::int64_t done = 0;
     render::render_sink sink;
-    sink.begin = [&](int channels, double rate, std::int64_t, std::string *error) {
-        return render::open_writer(&writer, a.out_path, channels, rate, error);
+    sink.name = a.out_path;
+    sink.begin = [&](int channels, double rate, std::int64_t frames, render::file_error *error) {
+        render::progress_start(&progress, render::stderr_is_terminal(), frames, rate);
+        return render::open_writer(&files.writer, a.out_path, channels, rate, frames, error);
     };
-    sink.write = [&](const double *interleaved, int frames, std::string *error) {
-        return render::write_frames(&writer, interleaved, frames, error);
+    sink.write = [&](const double *interleaved, int frames, render::file_error *error) {
+        if (render::pending_interrupt()) return false; // Windows: a signal came
+        if (!render::write_frames(&files.writer, interleaved, frames, error)) return false;
+        done += frames;
+        render::progress_update(&progress, done);
+        return true;
     };
     render::play_error pe;
     bool ok = render::play(s, have_input ? &input : nullptr, options, sink, &pe);
-    if (ok && !render::commit_writer(&writer, &why)) {
+    if (ok && !render::commit_writer(&files.writer, &fe)) {
         ok = false;
-        pe = {0, why, 1};
+        pe = {a.out_path, 0, fe.message, fe.machine ? 1 : 2};
     }
+    render::progress_finish(&progress, done);
+    if (int signal = render::pending_interrupt()) return 128 + signal;
     if (!ok) {
-        render::abort_writer(&writer);
-        if (pe.line)
-            std::cerr << a.score_path << ":" << pe.line << ": " << pe.message << "\n";
-        else
-            std::cerr << "bounce-render: " << pe.message << "\n";
+        render::abort_writer(&files.writer);
+        report(pe.file.empty() ? a.score_path : pe.file, pe.line, pe.message);
         return pe.exit_code;
     }
     warn_about_memory();
     return 0;
+}
+
+} // namespace
+
+// No exception leaves: a failure is a message and an exit code, and the output's temporary file
+// is gone (open_files) before the message is written.
+int main(int argc, char **argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::cerr << "bounce-render: out of memory\n";
+    } catch (const std::exception &e) {
+        std::cerr << "bounce-render: " << e.what() << "\n";
+    }
+    return 1;
 }

@@ -1,9 +1,16 @@
 #include "score.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <system_error>
+#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)
+#include "from_chars_fallback.h"
+#endif
 
 namespace render {
 
@@ -29,7 +36,11 @@ number to_int64(std::string_view token, std::int64_t *v) {
 number to_double(std::string_view token, double *v) {
     std::string_view t = without_plus(token);
     if (t.empty()) return number::malformed;
+#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)
+    auto [end, ec] = from_chars_double(t.data(), t.data() + t.size(), *v);
+#else
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *v);
+#endif
     if (end != t.data() + t.size()) return number::malformed;
     if (ec == std::errc::result_out_of_range) return number::out_of_range;
     return ec == std::errc() ? number::ok : number::malformed;
@@ -221,8 +232,13 @@ bool parse_atom(std::string_view token, score_atom *out, std::string *fault) {
     switch (to_int64(token, &i)) {
     case number::ok:
         if (i < std::numeric_limits<t_atom_long>::min() ||
-            i > std::numeric_limits<t_atom_long>::max())
-            break;
+            i > std::numeric_limits<t_atom_long>::max()) {
+            // Only a 32-bit build gets here: say so, as the same score works on a 64-bit one.
+            *fault = "integer out of range: " + quoted(token) +
+                     " (a 32-bit build takes -2^31 to 2^31-1; a 64-bit build takes 64-bit "
+                     "integers)";
+            return false;
+        }
         out->kind = atom_kind::integer;
         out->integer = static_cast<t_atom_long>(i);
         return true;
@@ -249,17 +265,53 @@ bool parse_atom(std::string_view token, score_atom *out, std::string *fault) {
     return false;
 }
 
+bool read_score_file(const std::string &path, std::string *text, std::string *error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = "cannot read the score: it is a directory";
+        return false;
+    }
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = std::string("cannot read the score: ") + std::strerror(errno);
+        return false;
+    }
+    // Read in pieces up to one byte past the limit: /dev/zero or a huge file stops there.
+    text->clear();
+    char chunk[65536];
+    std::size_t n;
+    while (text->size() <= kMaxScoreBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text->append(chunk, n);
+    int e = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (e) {
+        *error = std::string("cannot read the score: ") + std::strerror(e);
+        return false;
+    }
+    if (text->size() > kMaxScoreBytes) {
+        *error = "the score is larger than " + std::to_string(kMaxScoreBytes >> 20) + " MiB";
+        text->clear();
+        return false;
+    }
+    return true;
+}
+
 bool parse_score(std::string_view text, score *out, score_error *error) {
     score s;
     bool seen_sr = false, seen_vs = false;
     int line = 0;
-    std::size_t pos = 0;
+    // A byte-order mark, as some editors write at the start of a UTF-8 file.
+    std::size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view body = text.substr(pos, end - pos);
         pos = end + 1;
         ++line;
+        if (body.size() > kMaxLineBytes) {
+            *error = {line, "line longer than " + std::to_string(kMaxLineBytes >> 10) + " KiB"};
+            return false;
+        }
         if (!body.empty() && body.back() == '\r') body.remove_suffix(1);
         if (std::size_t hash = body.find('#'); hash != std::string_view::npos)
             body = body.substr(0, hash);

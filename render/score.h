@@ -11,11 +11,17 @@
 //   @F connect K C | @F disconnect K | @F sr HZ | @F dsp
 // sr, vs and frames may each be given once. A token that is a whole decimal integer is an
 // integer atom, a whole floating-point number (with '.', an exponent, inf or nan) a float atom,
-// anything else a symbol; a number beyond its type's range is an error, not a symbol.
+// anything else a symbol; a number beyond its type's range is an error, not a symbol. Integer
+// atoms are the host's t_atom_long: 64-bit in 64-bit builds, 32-bit in 32-bit ones, which refuse
+// an integer beyond +-2^31 that a 64-bit build takes.
+//
+// A UTF-8 byte-order mark before the first line is skipped. A score holds at most
+// kMaxScoreBytes, a line at most kMaxLineBytes: the score is kept in memory whole.
 #pragma once
 
 #include "host_api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,11 +68,18 @@ struct score {
     std::vector<score_event> events;           // in the order written
 };
 
+constexpr std::size_t kMaxScoreBytes = std::size_t{16} << 20;
+constexpr std::size_t kMaxLineBytes = std::size_t{64} << 10;
+
 // line 0 means the score as a whole (e.g. no `new`).
 struct score_error {
     int line = 0;
     std::string message;
 };
+
+// The text of a score file, at most kMaxScoreBytes; false with *error (without the path) when it
+// cannot be read or is larger.
+bool read_score_file(const std::string &path, std::string *text, std::string *error);
 
 // False at the first fault, with *error naming its line.
 bool parse_score(std::string_view text, score *out, score_error *error);

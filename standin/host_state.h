@@ -95,6 +95,9 @@ HOST_API const method_record *find_method(const t_class *c, const t_symbol *sele
 HOST_API void reset_api();
 HOST_API long unreleased_signal_states();
 
+// The handler of "dsp64", which both libraries call.
+using handler_dsp64 = void (*)(void *, t_object *, short *, double, t_host_long, t_host_long);
+
 // A stored handler as the signature it was registered with. The detour through void (*)() is the
 // one cast between function types that compilers accept without a warning.
 template <class F> F as_handler(method m) {

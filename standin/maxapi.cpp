@@ -9,15 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #endif
 
-using namespace standin::detail;
+namespace standin::detail {
 
 namespace {
 
@@ -45,6 +46,7 @@ struct api_state {
 
     std::mutex load_mutex;
     std::vector<void *> plugins;
+    std::unordered_map<std::string, int (*)()> linked_plugins;
 
     std::mutex instances_mutex;
     std::unordered_map<const void *, std::unique_ptr<instance_record>> instances;
@@ -135,49 +137,146 @@ using handler_float = void (*)(void *, double);
 using handler_long = void (*)(void *, t_atom_long);
 using handler_sym = void (*)(void *, t_symbol *);
 using handler_gimme = void (*)(void *, t_symbol *, short, t_atom *);
-using handler_dsp64 = void (*)(void *, t_object *, short *, double, t_host_long, t_host_long);
 using handler_assist = void (*)(void *, void *, t_host_long, t_host_long, char *);
 
 short short_count(std::size_t n) {
     return static_cast<short>(std::min<std::size_t>(n, SHRT_MAX));
 }
 
-// Calls m the way its type list says, with the message's atoms.
-void deliver(t_object *x, const method_record &m, t_symbol *selector,
-             const std::vector<t_atom> &args) {
+// The values a message brings, however it came: as atoms, as C arguments or as pointer-wide
+// words. Each form fills what its source carries.
+struct call_values {
+    std::optional<double> f;            // A_FLOAT
+    std::optional<t_atom_long> l;       // A_LONG
+    std::optional<t_symbol *> sym;      // A_SYM
+    const std::vector<t_atom> *atoms{}; // A_GIMME
+    struct dsp64_args {
+        t_object *dsp64;
+        short *count;
+        double sr;
+        t_host_long maxvs, flags;
+    };
+    std::optional<dsp64_args> dsp64; // A_CANT "dsp64"
+    struct assist_args {
+        void *box;
+        t_host_long msg, arg;
+        char *dst;
+    };
+    std::optional<assist_args> assist; // A_CANT "assist"
+};
+
+// Calls m with its registered signature and the values; false, calling nothing, when the values
+// lack what that signature takes.
+bool call_handler(t_object *x, const method_record &m, t_symbol *selector, const call_values &v) {
     if (m.types.empty()) {
         as_handler<handler_none>(m.handler)(x);
-        return;
+        return true;
     }
     switch (m.types[0]) {
     case A_FLOAT:
-        as_handler<handler_float>(m.handler)(x, args.empty() ? 0.0 : atom_float_value(args[0]));
-        break;
+        if (!v.f) return false;
+        as_handler<handler_float>(m.handler)(x, *v.f);
+        return true;
     case A_LONG:
-        as_handler<handler_long>(m.handler)(x, args.empty() ? 0 : atom_long_value(args[0]));
-        break;
-    case A_SYM: {
-        t_symbol *sym = !args.empty() && args[0].a_type == A_SYM && args[0].a_w.w_sym
-                            ? args[0].a_w.w_sym
-                            : gensym("");
-        as_handler<handler_sym>(m.handler)(x, sym);
-        break;
-    }
+        if (!v.l) return false;
+        as_handler<handler_long>(m.handler)(x, *v.l);
+        return true;
+    case A_SYM:
+        if (!v.sym) return false;
+        as_handler<handler_sym>(m.handler)(x, *v.sym);
+        return true;
     case A_GIMME: {
+        if (!v.atoms) return false;
         // The handler may write into argv; it gets a copy. Past 32767 atoms the rest is dropped.
-        std::vector<t_atom> argv(args);
-        short argc = short_count(argv.size());
+        std::vector<t_atom> argv(*v.atoms);
+        const short argc = short_count(argv.size());
         as_handler<handler_gimme>(m.handler)(x, selector, argc, argc ? argv.data() : nullptr);
-        break;
+        return true;
     }
+    case A_CANT:
+        if (selector == gensym("dsp64") && v.dsp64) {
+            const auto &d = *v.dsp64;
+            as_handler<handler_dsp64>(m.handler)(x, d.dsp64, d.count, d.sr, d.maxvs, d.flags);
+            return true;
+        }
+        if (selector == gensym("assist") && v.assist) {
+            const auto &a = *v.assist;
+            as_handler<handler_assist>(m.handler)(x, a.box, a.msg, a.arg, a.dst);
+            return true;
+        }
+        return false;
     default:
-        break;
+        return false;
     }
 }
 
-} // namespace
+// Calls m as its type list says, with the message's atoms: the first one as a number or a
+// symbol, or all of them as a list.
+void deliver(t_object *x, const method_record &m, t_symbol *selector,
+             const std::vector<t_atom> &args) {
+    static t_symbol *const empty = gensym("");
+    call_values v;
+    v.f = args.empty() ? 0.0 : atom_float_value(args[0]);
+    v.l = args.empty() ? 0 : atom_long_value(args[0]);
+    v.sym =
+        !args.empty() && args[0].a_type == A_SYM && args[0].a_w.w_sym ? args[0].a_w.w_sym : empty;
+    v.atoms = &args;
+    call_handler(x, m, selector, v);
+}
 
-namespace standin::detail {
+// The type code of m's argument, A_NOTHING for none.
+short first_type(const method_record &m) {
+    return m.types.empty() ? short{A_NOTHING} : m.types[0];
+}
+
+using plugin_main = int (*)();
+
+// The one step that differs by platform: open the library and find its `main`. Null on failure.
+plugin_main open_plugin(const std::string &path, void **handle, std::string *error) {
+#if defined(__EMSCRIPTEN__)
+    // WebAssembly has no libraries to open; its plug-ins are linked in (link_plugin).
+    (void)handle;
+    *error = "this build opens no plug-in files: " + path;
+    return nullptr;
+#elif defined(_WIN32)
+    // A name without a separator would be looked up on the DLL search path instead.
+    std::string file = path.find_first_of("/\\:") == std::string::npos ? ".\\" + path : path;
+    HMODULE lib = LoadLibraryA(file.c_str());
+    if (!lib) {
+        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        return nullptr;
+    }
+    // FARPROC is a function type of its own; the detour through void (*)() converts it quietly.
+    auto entry =
+        reinterpret_cast<plugin_main>(reinterpret_cast<void (*)()>(GetProcAddress(lib, "main")));
+    if (!entry) {
+        FreeLibrary(lib);
+        *error = path + " exports no main";
+        return nullptr;
+    }
+    *handle = lib;
+    return entry;
+#else
+    // A name without a slash would be looked up on the library search path instead.
+    std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void *lib = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char *why = dlerror();
+        *error = why ? why : "cannot load " + path;
+        return nullptr;
+    }
+    auto entry = reinterpret_cast<plugin_main>(dlsym(lib, "main"));
+    if (!entry) {
+        dlclose(lib);
+        *error = path + " exports no main";
+        return nullptr;
+    }
+    *handle = lib;
+    return entry;
+#endif
+}
+
+} // namespace
 
 void register_chain(chain_record *chain) {
     api_state &s = state();
@@ -208,12 +307,8 @@ const method_record *find_method(const t_class *c, const t_symbol *selector) {
     return nullptr;
 }
 
-} // namespace standin::detail
-
-namespace {
-
 // Releases x's record; call_destructor is false for the record of a constructor that failed.
-void release_instance(t_object *x, bool call_destructor) {
+static void release_instance(t_object *x, bool call_destructor) {
     instance_record *rec = find_instance(x);
     if (!rec) return;
     if (call_destructor && rec->cls->destructor) as_handler<handler_none>(rec->cls->destructor)(x);
@@ -230,10 +325,6 @@ void release_instance(t_object *x, bool call_destructor) {
     owned.reset(); // also releases a signal state the object left behind
     std::free(x);
 }
-
-} // namespace
-
-namespace standin::detail {
 
 void reset_api() {
     api_state &s = state();
@@ -261,6 +352,8 @@ long unreleased_signal_states() {
 }
 
 } // namespace standin::detail
+
+using namespace standin::detail;
 
 // The plug-in operations.
 extern "C" {
@@ -382,36 +475,45 @@ void *object_method(void *x, t_symbol *s, ...) {
     }
     instance_record *rec = find_instance(x);
     const method_record *m = rec ? find_method(rec->cls, s) : nullptr;
-    bool called = true;
     if (!m) {
-        called = false;
-    } else if (m->types.empty()) {
-        as_handler<handler_none>(m->handler)(x);
-    } else if (m->types[0] == A_FLOAT) {
-        as_handler<handler_float>(m->handler)(x, va_arg(ap, double));
-    } else if (m->types[0] == A_LONG) {
-        as_handler<handler_long>(m->handler)(x, va_arg(ap, t_atom_long));
-    } else if (m->types[0] == A_SYM) {
-        as_handler<handler_sym>(m->handler)(x, va_arg(ap, t_symbol *));
-    } else if (m->types[0] == A_CANT && s == gensym("dsp64")) {
-        auto *dsp64 = va_arg(ap, t_object *);
-        auto *count = va_arg(ap, short *);
-        double sr = va_arg(ap, double);
-        auto maxvs = va_arg(ap, t_host_long);
-        auto flags = va_arg(ap, t_host_long);
-        as_handler<handler_dsp64>(m->handler)(x, dsp64, count, sr, maxvs, flags);
-    } else if (m->types[0] == A_CANT && s == gensym("assist")) {
-        auto *box = va_arg(ap, void *);
-        auto msg = va_arg(ap, t_host_long);
-        auto arg = va_arg(ap, t_host_long);
-        auto *dst = va_arg(ap, char *);
-        as_handler<handler_assist>(m->handler)(x, box, msg, arg, dst);
-    } else {
-        // A_GIMME and other A_CANT selectors have no argument list this form could forward.
-        post_for(x, "\"%s\" cannot be called through object_method", s->s_name);
+        va_end(ap);
+        post_for(x, "doesn't understand \"%s\"", s->s_name);
+        return nullptr;
+    }
+    // Only the arguments the handler's type takes may be read from the list.
+    call_values v;
+    switch (first_type(*m)) {
+    case A_FLOAT:
+        v.f = va_arg(ap, double);
+        break;
+    case A_LONG:
+        v.l = va_arg(ap, t_atom_long);
+        break;
+    case A_SYM:
+        v.sym = va_arg(ap, t_symbol *);
+        break;
+    case A_CANT:
+        if (s == gensym("dsp64")) {
+            auto *dsp64 = va_arg(ap, t_object *);
+            auto *count = va_arg(ap, short *);
+            const double sr = va_arg(ap, double);
+            const auto maxvs = va_arg(ap, t_host_long);
+            const auto flags = va_arg(ap, t_host_long);
+            v.dsp64 = call_values::dsp64_args{dsp64, count, sr, maxvs, flags};
+        } else if (s == gensym("assist")) {
+            auto *box = va_arg(ap, void *);
+            const auto msg = va_arg(ap, t_host_long);
+            const auto arg = va_arg(ap, t_host_long);
+            auto *dst = va_arg(ap, char *);
+            v.assist = call_values::assist_args{box, msg, arg, dst};
+        }
+        break;
+    default:
+        break; // A_GIMME has no argument list this form could forward
     }
     va_end(ap);
-    if (!called) post_for(x, "doesn't understand \"%s\"", s->s_name);
+    if (!call_handler(static_cast<t_object *>(x), *m, s, v))
+        post_for(x, "\"%s\" cannot be called through object_method", s->s_name);
     return nullptr;
 }
 
@@ -430,22 +532,20 @@ void *object_method_imp(void *x, void *s, void *p1, void *p2, void *p3, void *p4
     }
     instance_record *rec = find_instance(x);
     const method_record *m = rec ? find_method(rec->cls, sel) : nullptr;
-    // Only lists of pointer-wide words pass through this form.
     if (!m) {
         post_for(x, "doesn't understand \"%s\"", sel->s_name);
-    } else if (m->types.empty()) {
-        as_handler<handler_none>(m->handler)(x);
-    } else if (m->types[0] == A_LONG) {
-        as_handler<handler_long>(m->handler)(x, reinterpret_cast<intptr_t>(p1));
-    } else if (m->types[0] == A_SYM) {
-        as_handler<handler_sym>(m->handler)(x, static_cast<t_symbol *>(p1));
-    } else if (m->types[0] == A_CANT && sel == gensym("assist")) {
-        as_handler<handler_assist>(m->handler)(
-            x, p1, static_cast<t_host_long>(reinterpret_cast<intptr_t>(p2)),
-            static_cast<t_host_long>(reinterpret_cast<intptr_t>(p3)), static_cast<char *>(p4));
-    } else {
-        post_for(x, "\"%s\" cannot be called through object_method_imp", sel->s_name);
+        return nullptr;
     }
+    // Only pointer-wide words pass through this form: no double, so no float and no "dsp64".
+    const auto word = [](void *p) {
+        return static_cast<t_host_long>(reinterpret_cast<intptr_t>(p));
+    };
+    call_values v;
+    v.l = reinterpret_cast<intptr_t>(p1);
+    v.sym = static_cast<t_symbol *>(p1);
+    v.assist = call_values::assist_args{p1, word(p2), word(p3), static_cast<char *>(p4)};
+    if (!call_handler(static_cast<t_object *>(x), *m, sel, v))
+        post_for(x, "\"%s\" cannot be called through object_method_imp", sel->s_name);
     return nullptr;
 }
 
@@ -483,64 +583,31 @@ t_max_err atom_arg_getdouble(double *c, t_host_long idx, t_host_long ac, const t
 // The driver operations.
 namespace standin {
 
-namespace {
-
-using plugin_main = int (*)();
-
-// The one step that differs by platform: open the library and find its `main`. Null on failure.
-plugin_main open_plugin(const std::string &path, void **handle, std::string *error) {
-#if defined(_WIN32)
-    // A name without a separator would be looked up on the DLL search path instead.
-    std::string file = path.find_first_of("/\\:") == std::string::npos ? ".\\" + path : path;
-    HMODULE lib = LoadLibraryA(file.c_str());
-    if (!lib) {
-        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-        return nullptr;
-    }
-    // FARPROC is a function type of its own; the detour through void (*)() converts it quietly.
-    auto entry = reinterpret_cast<plugin_main>(
-        reinterpret_cast<void (*)()>(GetProcAddress(lib, "main")));
-    if (!entry) {
-        FreeLibrary(lib);
-        *error = path + " exports no main";
-        return nullptr;
-    }
-    *handle = lib;
-    return entry;
-#else
-    // A name without a slash would be looked up on the library search path instead.
-    std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    void *lib = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char *why = dlerror();
-        *error = why ? why : "cannot load " + path;
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<plugin_main>(dlsym(lib, "main"));
-    if (!entry) {
-        dlclose(lib);
-        *error = path + " exports no main";
-        return nullptr;
-    }
-    *handle = lib;
-    return entry;
-#endif
-}
-
-} // namespace
-
 bool load_plugin(const std::string &path, std::string *error) {
     std::string ignored;
     if (!error) error = &ignored;
     api_state &s = state();
     std::lock_guard lock(s.load_mutex);
     void *handle = nullptr;
-    plugin_main entry = open_plugin(path, &handle, error);
+    plugin_main entry = nullptr;
+    if (auto linked = s.linked_plugins.find(path); linked != s.linked_plugins.end()) {
+        // A linked plug-in's handle is its entry: loading it twice finds it loaded.
+        entry = linked->second;
+        handle = reinterpret_cast<void *>(entry);
+    } else {
+        entry = open_plugin(path, &handle, error);
+    }
     if (!entry) return false;
     if (std::find(s.plugins.begin(), s.plugins.end(), handle) != s.plugins.end()) return true;
     s.plugins.push_back(handle);
     entry();
     return true;
+}
+
+void link_plugin(const std::string &name, int (*entry)()) {
+    api_state &s = state();
+    std::lock_guard lock(s.load_mutex);
+    if (entry) s.linked_plugins[name] = entry;
 }
 
 t_class *find_class(const char *name_space, const char *name) {

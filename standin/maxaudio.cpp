@@ -3,13 +3,15 @@
 #include "host_state.h"
 #include "standin.h"
 
-#include <limits>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 
 using namespace standin::detail;
 
@@ -22,7 +24,12 @@ struct audio_state {
 
     std::mutex memory_mutex;
     std::unordered_map<void *, t_ptr_size> live;
-    std::unordered_set<void *> freed; // to tell a double free from a stray pointer
+    // The latest frees, to tell a double free from a stray pointer: each block with the number
+    // of its free, and the frees in order, so that the oldest is forgotten first. Bounded: a
+    // long run of create/free cycles must not grow the host.
+    std::unordered_map<void *, std::uint64_t> freed;
+    std::deque<std::pair<void *, std::uint64_t>> freed_order;
+    std::uint64_t free_number = 0;
     std::vector<std::thread::id> performing;
     standin::memory_stats counts;
     long fail_countdown = 0;
@@ -55,8 +62,6 @@ struct perform_scope {
     perform_scope(const perform_scope &) = delete;
     perform_scope &operator=(const perform_scope &) = delete;
 };
-
-using handler_dsp64 = void (*)(void *, t_object *, short *, double, t_host_long, t_host_long);
 
 signal_state *running_signal(t_object *x) {
     instance_record *rec = find_instance(x);
@@ -117,7 +122,7 @@ void *t_getbytes(t_ptr_size size) {
     void *p = std::malloc(size ? size : 1);
     if (!p) return nullptr;
     s.live[p] = size;
-    s.freed.erase(p);
+    s.freed.erase(p); // its order entry goes when it is the oldest
     ++s.counts.allocations;
     return p;
 }
@@ -135,7 +140,14 @@ void t_freebytes(void *b, t_ptr_size size) {
     }
     if (it->second != size) ++s.counts.size_mismatches;
     s.live.erase(it);
-    s.freed.insert(b);
+    s.freed[b] = ++s.free_number;
+    s.freed_order.emplace_back(b, s.free_number);
+    if (s.freed_order.size() > standin::remembered_frees_limit) {
+        const auto [oldest, number] = s.freed_order.front();
+        s.freed_order.pop_front();
+        const auto kept = s.freed.find(oldest);
+        if (kept != s.freed.end() && kept->second == number) s.freed.erase(kept);
+    }
     ++s.counts.frees;
     std::free(b);
 }
@@ -237,6 +249,7 @@ memory_stats memory() {
         std::lock_guard lock(s.memory_mutex);
         out = s.counts;
         out.live_blocks = s.live.size();
+        out.remembered_frees = s.freed.size();
         out.live_bytes =
             std::accumulate(s.live.begin(), s.live.end(), std::size_t{0},
                             [](std::size_t sum, const auto &b) { return sum + b.second; });
@@ -258,6 +271,7 @@ void reset() {
     std::lock_guard lock(s.memory_mutex);
     s.counts = {};
     s.freed.clear();
+    s.freed_order.clear();
     s.fail_countdown = 0;
 }
 

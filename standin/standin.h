@@ -1,11 +1,6 @@
 // The driver side of the stand-in host: what the renderer, the tests and the fuzzer use to load a
 // plug-in, make instances, send them messages and run their signal processing. The plug-in side is
 // host_api.h; both are served by libMaxAPI and libMaxAudio.
-//
-// Threads: load plug-ins before starting threads (the class registry is not changed after that).
-// Messages may then come from several threads while one thread runs perform; messages to one
-// object are delivered one at a time. Instance creation, release and DSP starts are not meant to
-// race with calls on the same instance.
 #pragma once
 
 #include "host_api.h"
@@ -14,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// Threads: load plug-ins before starting threads (the class registry is not changed after that).
+// Messages may then come from several threads while one thread runs perform; messages to one
+// object are delivered one at a time. Instance creation, release and DSP starts are not meant to
+// race with calls on the same instance.
 namespace standin {
 
 struct method_entry {
@@ -33,6 +32,7 @@ struct memory_stats {
     std::size_t allocations_in_perform = 0;
     std::size_t frees_in_perform = 0;
     std::size_t failed_allocations = 0; // the ones fail_allocation_after made fail
+    std::size_t remembered_frees = 0;   // freed blocks still told apart from stray pointers
     long unreleased_signal_states = 0;  // instances released without z_dsp_free
 };
 
@@ -40,6 +40,10 @@ struct memory_stats {
 // search path) and calls its exported `int main(void)` once. Loading the same file again does
 // nothing and succeeds.
 HOST_API bool load_plugin(const std::string &path, std::string *error);
+// Makes `name` a plug-in linked into the program, for builds that open no library files
+// (WebAssembly): load_plugin(name) then calls `entry` as the plug-in's main. Call it before
+// starting threads.
+HOST_API void link_plugin(const std::string &name, int (*entry)());
 HOST_API t_class *find_class(const char *name_space, const char *name);
 HOST_API std::vector<method_entry> class_methods(t_class *c);
 
@@ -67,6 +71,9 @@ HOST_API void set_sample_rate(double hz);
 HOST_API double sample_rate();
 
 inline constexpr int max_vector_size_limit = 4096;
+// How many of the latest frees the host remembers, to count a second free of one of those blocks
+// as a double free; an older block freed again counts as an unknown free.
+inline constexpr std::size_t remembered_frees_limit = 4096;
 
 // Rebuilds the object's chain: one count per signal inlet, max_vector_size in
 // 1..max_vector_size_limit. Calls "dsp64" and sizes the buffers. False when the object has no

@@ -42,15 +42,15 @@ struct checked_heap {
 // An engine instance on a checked heap; every connection flag starts clear.
 struct engine_instance {
     checked_heap heap;
-    t_bounce<> x{};
+    bounce_state x{};
     bool created = false;
 
     explicit engine_instance(bounce_creation_args args = {}, float srate = 44100.0f) {
-        created = bounce_new(&x, args, srate, heap.allocator());
+        created = bounce_create(&x, bounce_clamp_creation(args), srate, heap.allocator());
         if (created) disconnect_all();
     }
     ~engine_instance() {
-        if (created) bounce_dsp_free(&x, heap.allocator());
+        if (created) bounce_release(&x, heap.allocator());
         EXPECT_TRUE(heap.live.empty()) << heap.live.size() << " blocks leaked";
         EXPECT_EQ(heap.mismatches, 0);
     }
@@ -60,7 +60,8 @@ struct engine_instance {
     int n() const { return static_cast<int>(x.voice_count); }
     void disconnect_all() {
         x.bound_lo_conn = x.bound_hi_conn = 0;
-        for (int v = 0; v < n(); ++v) x.hz_conn[v] = x.symm_conn[v] = 0;
+        for (int v = 0; v < n(); ++v)
+            x.hz_conn[v] = x.symm_conn[v] = 0;
     }
 };
 
@@ -72,13 +73,15 @@ struct block_buffers {
     block_buffers(int voices, long frames)
         : in(2 * voices + 2, std::vector<t_double>(frames > 0 ? frames : 1)),
           out(voices, std::vector<t_double>(frames > 0 ? frames : 1)) {
-        for (auto &b : in) ins.push_back(b.data());
-        for (auto &b : out) outs.push_back(b.data());
+        for (auto &b : in)
+            ins.push_back(b.data());
+        for (auto &b : out)
+            outs.push_back(b.data());
     }
 };
 
 // Renders `frames` frames in blocks of `block` and returns voice-interleaved output.
-inline std::vector<t_double> render_blocks(t_bounce<> &x, long frames, long block,
+inline std::vector<t_double> render_blocks(bounce_state &x, long frames, long block,
                                            const std::vector<std::vector<t_double>> &inputs = {}) {
     const int n = static_cast<int>(x.voice_count);
     std::vector<t_double> result;
@@ -88,9 +91,10 @@ inline std::vector<t_double> render_blocks(t_bounce<> &x, long frames, long bloc
         for (size_t k = 0; k < inputs.size(); ++k)
             for (long f = 0; f < len; ++f)
                 b.in[k][f] = inputs[k].empty() ? 0.0 : inputs[k][(start + f) % inputs[k].size()];
-        bounce_perform_block(&x, b.ins.data(), b.outs.data(), len);
+        bounce_render_block(&x, b.ins.data(), b.outs.data(), len);
         for (long f = 0; f < len; ++f)
-            for (int v = 0; v < n; ++v) result.push_back(b.out[v][f]);
+            for (int v = 0; v < n; ++v)
+                result.push_back(b.out[v][f]);
     }
     return result;
 }

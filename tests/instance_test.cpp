@@ -1,5 +1,6 @@
 // Creation and release: presets, clamps, the initial layout, the tables, failing allocations.
 #include "engine_fixture.h"
+#include "lookup_tables.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,7 +21,9 @@ TEST(Instance, TableEndsAndFirstEntry) {
 // The table data must be what the math library of Linux x86-64 returns for every argument; other
 // platforms hold the same data, so their shaping is the same.
 #if defined(__linux__) && defined(__x86_64__)
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(Instance, TableDataMatchesLinuxMathLibrary) {
     for (int i = 0; i < kTableSize; ++i) {
@@ -75,7 +78,8 @@ TEST(Instance, DefaultsAfterCreation) {
         EXPECT_EQ(e.x.dcblock_on[v], 0);
         EXPECT_EQ(e.x.dc_prev_in[v], 0.0);
         EXPECT_EQ(e.x.dc_prev_out[v], 0.0);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(e.x.fm[v][i], 0.0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(e.x.fm[v][i], 0.0);
     }
 }
 
@@ -134,22 +138,24 @@ TEST(Instance, EveryFailedAllocationIsCleanedUp) {
     for (int voices : {1, 3, 10}) {
         checked_heap probe;
         {
-            t_bounce<> x{};
-            ASSERT_TRUE(bounce_new(&x, {voices, {}, {}, {}}, 44100.0f, probe.allocator()));
-            bounce_dsp_free(&x, probe.allocator());
+            bounce_state x{};
+            ASSERT_TRUE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f,
+                                      probe.allocator()));
+            bounce_release(&x, probe.allocator());
         }
         const int total = probe.allocations;
         EXPECT_EQ(total, 19 + voices);
         for (int k = 0; k < total; ++k) {
             checked_heap heap;
             heap.fail_at = k;
-            t_bounce<> x{};
-            EXPECT_FALSE(bounce_new(&x, {voices, {}, {}, {}}, 44100.0f, heap.allocator()))
+            bounce_state x{};
+            EXPECT_FALSE(bounce_create(&x, bounce_clamp_creation({voices, {}, {}, {}}), 44100.0f,
+                                       heap.allocator()))
                 << voices << " voices, allocation " << k;
             EXPECT_TRUE(heap.live.empty()) << voices << " voices, allocation " << k;
             EXPECT_EQ(heap.mismatches, 0);
             // Nothing is left to free twice.
-            bounce_dsp_free(&x, heap.allocator());
+            bounce_release(&x, heap.allocator());
             EXPECT_EQ(heap.mismatches, 0);
         }
     }

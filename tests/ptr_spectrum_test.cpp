@@ -4,8 +4,6 @@
 #include "engine_fixture.h"
 #include "spectrum.h"
 
-#include "controls.h"
-
 #include <cmath>
 
 namespace {

@@ -1,5 +1,6 @@
 // The PTR voice step: raw triangle, the early turn, the transition polynomial, neighbour rules
 // and the clamp that never touches the output.
+#include "ptr_step.h"
 #include "step_fixture.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr auto ptr = bounce_ptr_voicecalc<no_host_header>;
+constexpr auto ptr = bounce_ptr_voicecalc;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(PtrStep, MotionTurnsAndOutputs) {
@@ -24,8 +25,10 @@ TEST(PtrStep, MotionTurnsAndOutputs) {
         // A bound already past the ball: no corner in the window, so no polynomial far from it.
         {"falling below lo turns: output is the ball", -1.19, -1, -1, 1, 2, 0.01, -0.77, 1, -0.77},
         {"rising above hi turns: output is the ball", 1.5, 1, -1, 1, 2, 0.01,
-         (((2.0 + 2.0) * 0.01 + 1.5) - 1.0) * -1.0 + 1.0, -1, (((2.0 + 2.0) * 0.01 + 1.5) - 1.0) * -1.0 + 1.0},
-        {"steep fold beyond the range: output is the clamped ball", -1.3, -1, -1, 1, 1000, 0.001, 1.0, -1, 1.0},
+         (((2.0 + 2.0) * 0.01 + 1.5) - 1.0) * -1.0 + 1.0, -1,
+         (((2.0 + 2.0) * 0.01 + 1.5) - 1.0) * -1.0 + 1.0},
+        {"steep fold beyond the range: output is the clamped ball", -1.3, -1, -1, 1, 1000, 0.001,
+         1.0, -1, 1.0},
     };
     run_step_cases<ptr>(cases, std::size(cases));
 }

@@ -20,7 +20,7 @@ inline void clamp(t_double &ball, t_int &dir, t_double lo, t_double hi) {
     }
 }
 
-template <class H> t_double shaping(t_bounce<H> *x, t_double lo, t_double hi) {
+t_double shaping(bounce_state *x, t_double lo, t_double hi) {
     const t_int v = x->curr_v;
     const t_double shape = x->shape[v];
     if (!(shape >= 0.1 || shape <= -0.1)) return x->ball_loc[v];
@@ -42,7 +42,7 @@ template <class H> t_double shaping(t_bounce<H> *x, t_double lo, t_double hi) {
     return midpoint + halfwidth * shaped;
 }
 
-template <class H> void shaper_step(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
+void shaper_step(bounce_state *x, t_double lo, t_double hi, t_double grad, t_double t) {
     const t_int v = x->curr_v;
     t_double &ball = x->ball_loc[v];
     t_int &dir = x->direction[v];
@@ -67,7 +67,8 @@ template <class H> void shaper_step(t_bounce<H> *x, t_double lo, t_double hi, t_
     *x->out[v] = shaping(x, lo, hi);
 }
 
-inline t_double correctmax(t_double p, t_double a, t_double b, t_double t, t_double, t_double pmax) {
+inline t_double correctmax(t_double p, t_double a, t_double b, t_double t, t_double,
+                           t_double pmax) {
     const t_double denom = (a + a) * a * t;
     const t_double atpmax = a * t - pmax;
     const t_double a2 = (b - a) / (denom + denom);
@@ -76,7 +77,8 @@ inline t_double correctmax(t_double p, t_double a, t_double b, t_double t, t_dou
     return (a2 * p) * p + a1 * p + a0;
 }
 
-inline t_double correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin, t_double) {
+inline t_double correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
+                           t_double) {
     const t_double denom = (b + b) * b * t;
     const t_double btpmin = b * t - pmin;
     const t_double b2 = (a - b) / (denom + denom);
@@ -85,7 +87,7 @@ inline t_double correctmin(t_double p, t_double a, t_double b, t_double t, t_dou
     return (b2 * p) * p + b1 * p + b0;
 }
 
-template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_double grad, t_double t) {
+void ptr_step(bounce_state *x, t_double lo, t_double hi, t_double grad, t_double t) {
     const t_int v = x->curr_v;
     t_double &ball = x->ball_loc[v];
     t_int &dir = x->direction[v];
@@ -136,7 +138,7 @@ template <class H> void ptr_step(t_bounce<H> *x, t_double lo, t_double hi, t_dou
     if (beyond) *x->out[v] = ball;
 }
 
-template <class H> t_double fmcalc(t_bounce<H> *x, t_int v) {
+t_double fmcalc(bounce_state *x, t_int v) {
     if (!x->fm_on) return *x->hz[v];
     t_double sum = 1.0;
     for (t_int i = 0; i < x->voice_count; ++i) {
@@ -167,8 +169,8 @@ inline t_double dcblock(t_double input, t_double *lastinput, t_double *lastoutpu
     return output;
 }
 
-template <class H, class Step>
-void perform(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes, Step step) {
+template <class Step>
+void perform(bounce_state *x, t_double **ins, t_double **outs, long sampleframes, Step step) {
     const t_int n = x->voice_count;
     t_double *lo_src = x->bound_lo_conn ? ins[0] : &x->bound_lo;
     t_double *hi_src = x->bound_hi_conn ? ins[1] : &x->bound_hi;
@@ -230,11 +232,11 @@ void perform(t_bounce<H> *x, t_double **ins, t_double **outs, long sampleframes,
     }
 }
 
-template <class H> void perform_block(t_bounce<H> *x, t_double **ins, t_double **outs, long frames) {
+void perform_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
     if (x->mode == 0) {
-        perform(x, ins, outs, frames, shaper_step<H>);
+        perform(x, ins, outs, frames, shaper_step);
     } else {
-        perform(x, ins, outs, frames, ptr_step<H>);
+        perform(x, ins, outs, frames, ptr_step);
     }
 }
 

@@ -1,109 +1,15 @@
 // bounce-render end to end through the fixture plug-in (tests/fixtures): the file it writes, when
 // the events land, and how it fails.
-#include "audio_file.h"
+#include "render_fixture.h"
 
-#include <gtest/gtest.h>
-
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
-
-#include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class RenderSmoke : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir = fs::path(SCRATCH_DIR) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ext = render::has_wav_support() ? ".wav" : ".f64";
-    }
-
-    std::string path(const std::string &name) const { return (dir / name).string(); }
-
-    void write_text(const std::string &name, const std::string &text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-
-    // Two channels: channel 0 is 0.1 + f / 1000, channel 1 is -f, for `frames` frames.
-    void write_input(const std::string &name, int frames) const {
-        std::vector<double> samples;
-        for (int f = 0; f < frames; ++f) {
-            samples.push_back(0.1 + f / 1000.0);
-            samples.push_back(-f);
-        }
-        render::audio_writer w;
-        std::string error;
-        ASSERT_TRUE(render::open_writer(&w, path(name), 2, 48000, &error)) << error;
-        ASSERT_TRUE(render::write_frames(&w, samples.data(), frames, &error)) << error;
-        ASSERT_TRUE(render::commit_writer(&w, &error)) << error;
-    }
-
-    // Runs bounce-render with the fixture plug-in in the scratch directory; returns its exit
-    // code, its stderr in *err.
-    int run(const std::string &args, std::string *err = nullptr) const {
-        std::string err_file = path("stderr.txt");
-#if defined(_WIN32)
-        // cmd.exe: double quotes, and one more pair around the whole line, which cmd /c strips.
-        auto native = [](const std::string &p) { return fs::path(p).make_preferred().string(); };
-        std::string cmd = "\"cd /d \"" + native(dir.string()) + "\" && \"" +
-                          native(BOUNCE_RENDER_PATH) + "\" --plugin \"" +
-                          native(STANDIN_FIXTURE_PATH) + "\" --class fixture.gain~ " + args +
-                          " 2> \"" + native(err_file) + "\"\"";
-#else
-        std::string cmd = "cd '" + dir.string() + "' && '" + BOUNCE_RENDER_PATH + "' --plugin '" +
-                          STANDIN_FIXTURE_PATH + "' --class fixture.gain~ " + args + " 2> '" +
-                          err_file + "'";
-#endif
-        int status = std::system(cmd.c_str());
-        std::ifstream in(err_file);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (err) *err = text.str();
-#if defined(_WIN32)
-        return status; // the program's exit code itself
-#else
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    }
-
-    render::audio_buffer read_output(const std::string &name, int channels) const {
-        render::audio_buffer out;
-        std::string error;
-        EXPECT_TRUE(render::read_audio(path(name), channels, &out, &error)) << error;
-        return out;
-    }
-
-    // Only the files the test wrote itself: no output, no leftover temporary file.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto &e : fs::directory_iterator(dir))
-            if (e.path().filename() != "stderr.txt") names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir;
-    std::string ext;
-};
-
-// The fixture with `new 1 4`: outlet 0 is input * gain + dc, 1 the block length, 2 the count of
-// inlet 0, 3 the rate dsp64 was given.
-double sample(const render::audio_buffer &b, std::int64_t frame, int channel) {
-    return b.samples[static_cast<std::size_t>(frame) * b.channels + channel];
-}
+using RenderSmoke = RenderFixture;
 
 TEST_F(RenderSmoke, WritesExactSamplesAndRunsEventsBeforeTheirBlock) {
     write_input("in" + ext, 9);
@@ -224,10 +130,10 @@ TEST_F(RenderSmoke, AudioFilesKeepEveryBit) {
     for (const std::string &name : {std::string("bits.f64"), "bits" + ext}) {
         SCOPED_TRACE(name);
         render::audio_writer w;
-        std::string error;
-        ASSERT_TRUE(render::open_writer(&w, path(name), 3, 44100, &error)) << error;
-        ASSERT_TRUE(render::write_frames(&w, samples.data(), 2, &error)) << error;
-        ASSERT_TRUE(render::commit_writer(&w, &error)) << error;
+        render::file_error error;
+        ASSERT_TRUE(render::open_writer(&w, path(name), 3, 44100, 2, &error)) << error.message;
+        ASSERT_TRUE(render::write_frames(&w, samples.data(), 2, &error)) << error.message;
+        ASSERT_TRUE(render::commit_writer(&w, &error)) << error.message;
         render::audio_buffer back = read_output(name, 3);
         ASSERT_EQ(back.samples.size(), samples.size());
         for (std::size_t i = 0; i < samples.size(); ++i)

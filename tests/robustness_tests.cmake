@@ -1,20 +1,14 @@
 # Robustness tests of the plug-in through the stand-in host: message storms, bad input, lifecycle,
-# denormals, and real-time safety of perform. Included once, from the top level or from tests/.
-include_guard(GLOBAL)
-if(NOT (TARGET bounce AND TARGET standin))
-  return()
-endif()
-find_package(GTest REQUIRED)
+# denormals, and real-time safety of perform. Included from tests/CMakeLists.txt.
 find_package(Threads REQUIRED)
-include(GoogleTest)
-set(bounce_robustness_dir ${CMAKE_CURRENT_LIST_DIR}/robustness)
+set(bounce_robustness_dir ${CMAKE_CURRENT_SOURCE_DIR}/robustness)
 
 add_executable(robustness_tests
   ${bounce_robustness_dir}/storm_test.cpp
   ${bounce_robustness_dir}/bad_input_test.cpp
   ${bounce_robustness_dir}/lifecycle_test.cpp
   ${bounce_robustness_dir}/denormal_test.cpp)
-target_link_libraries(robustness_tests PRIVATE bounce_engine standin GTest::gtest_main
+target_link_libraries(robustness_tests PRIVATE bounce_test_support standin GTest::gtest_main
                       Threads::Threads)
 target_compile_definitions(robustness_tests PRIVATE BOUNCE_PLUGIN_PATH="$<TARGET_FILE:bounce>")
 add_dependencies(robustness_tests bounce)
@@ -25,7 +19,7 @@ gtest_discover_tests(robustness_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS rob
 # and it wraps the perform routine the plug-in installs. Its symbols must be visible to the
 # plug-in, hence ENABLE_EXPORTS. Elsewhere the stand-in's counts alone are checked.
 add_executable(rt_safety_tests ${bounce_robustness_dir}/rt_safety_test.cpp)
-target_link_libraries(rt_safety_tests PRIVATE bounce_engine standin GTest::gtest_main)
+target_link_libraries(rt_safety_tests PRIVATE bounce_test_support standin GTest::gtest_main)
 target_compile_definitions(rt_safety_tests PRIVATE BOUNCE_PLUGIN_PATH="$<TARGET_FILE:bounce>")
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   target_sources(rt_safety_tests PRIVATE ${bounce_robustness_dir}/host_watch.cpp)

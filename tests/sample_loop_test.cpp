@@ -1,8 +1,8 @@
-// The sample loop: ranges, frequency and gradient derivation, the DC blocker, stored values kept
-// current, block-size invariance and recovery from non-finite inputs.
+// The sample loop: ranges, frequency and gradient derivation, stored values kept current,
+// block-size invariance and recovery from non-finite inputs.
 #include "engine_fixture.h"
+#include "sample_loop.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,99 +13,6 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-TEST(SampleLoop, GradientLimiter) {
-    struct Case {
-        const char *name;
-        double a, width, t, expected;
-    } cases[] = {
-        {"upper limit 2 / (4 * 100 / 44100)", 1000.0, 2.0, 100.0 / 44100.0, 220.5},
-        {"inside both limits", 3.0, 2.0, 100.0 / 44100.0, 3.0},
-        {"below the lower limit", 1.0, 2.0, 100.0 / 44100.0, 220.5 / 219.5},
-        {"upper limit below 2 forces 2", 1000.0, 0.01, 0.1, 2.0},
-        {"upper limit below 2 forces 2 from below", 1.2, 0.01, 0.1, 2.0},
-        {"NaN gradient falls to the lower limit", nan, 2.0, 100.0 / 44100.0, 220.5 / 219.5},
-        {"NaN width: limits of 2", 3.0, nan, 0.01, 2.0},
-    };
-    for (const Case &c : cases) {
-        EXPECT_EQ(bounce_alimit(c.a, c.width, c.t), c.expected) << c.name;
-        bounce_voice_memo memo;
-        forget_all(memo);
-        EXPECT_EQ(bounce_alimit_remembered(memo, c.a, c.width, c.t), c.expected) << c.name;
-    }
-}
-
-// The limiter's division-free decisions agree with the divisions, above all right at the edges
-// they decide: widths a few ulps either side of a * t * 4, K * t * 4 and 2 * t * 4.
-TEST(SampleLoop, RememberedLimiterAgreesWithTheDivisions) {
-    const double gradients[] = {1.0, 1.0005, 1.0009, std::nextafter(1.0009, 2.0), 1.001001001001001,
-                                1.2, 1.5, std::nextafter(2.0, 0.0), 2.0, 2.5, 4.0, 220.5, 1000.0, nan};
-    const double rates[] = {1e-9, 0.001 / 44100, 100.0 / 44100, 0.01, 0.1, 0.25, 3.0};
-    for (double a : gradients) {
-        bounce_voice_memo memo;
-        forget_all(memo);
-        for (double t : rates) {
-            const double q = t * 4.0;
-            const double k = a / (a - 1.0);
-            for (double edge : {a * q, k * q, 2.0 * q, 1.0}) {
-                double width = edge;
-                for (int step = 0; step < 40; ++step) width = std::nextafter(width, 0.0);
-                for (int step = 0; step < 80; ++step) {
-                    const double plain = bounce_alimit(a, width, t);
-                    const double fast = bounce_alimit_remembered(memo, a, width, t);
-                    ASSERT_TRUE(std::memcmp(&plain, &fast, sizeof plain) == 0)
-                        << "a " << a << ", width " << width << ", t " << t;
-                    width = std::nextafter(width, INFINITY);
-                }
-                for (double scale : {1.0000005, 1.000001, 1.000002, 0.999999, 0.9999995}) {
-                    const double plain = bounce_alimit(a, edge * scale, t);
-                    const double fast = bounce_alimit_remembered(memo, a, edge * scale, t);
-                    ASSERT_TRUE(std::memcmp(&plain, &fast, sizeof plain) == 0)
-                        << "a " << a << ", width " << edge * scale << ", t " << t;
-                }
-            }
-        }
-    }
-}
-
-TEST(SampleLoop, DcBlockerDecaysAConstant) {
-    double prev_in = 0.0, prev_out = 0.0, expected = 0.25;
-    for (int i = 0; i < 50; ++i) {
-        EXPECT_EQ(bounce_dcblock(0.25, &prev_in, &prev_out, 0.998), expected) << "sample " << i;
-        expected = expected * 0.998;
-    }
-}
-
-TEST(SampleLoop, DcBlockerStateNeverKeepsABadValue) {
-    struct Case {
-        const char *name;
-        double input, prev_in, prev_out;
-        double state_in, state_out;
-    } cases[] = {
-        {"NaN input", nan, 0.5, 0.5, 0.0, 0.0},
-        {"infinite input", inf, 0.5, 0.5, 0.0, 0.0},
-        {"overflow", 1e308, -1e308, 0.0, 0.0, 0.0},
-        {"NaN state", 0.5, nan, 0.5, 0.0, 0.0},
-        {"subnormal output flushed", 0.5, 0.5, 1e-310, 0.5, 0.0},
-        {"subnormal input passes into the state", 1e-310, 0.0, 0.0, 1e-310, 0.0},
-        {"zero stays zero", 0.5, 0.5, 0.0, 0.5, 0.0},
-        {"ordinary", 0.5, 0.25, 0.125, 0.5, 0.998 * 0.125 + 0.25},
-    };
-    for (const Case &c : cases) {
-        double prev_in = c.prev_in, prev_out = c.prev_out;
-        bounce_dcblock(c.input, &prev_in, &prev_out, 0.998);
-        EXPECT_EQ(prev_in, c.state_in) << c.name;
-        EXPECT_EQ(prev_out, c.state_out) << c.name;
-    }
-}
-
-TEST(SampleLoop, DcBlockerDecayEndsAtZeroNotSubnormal) {
-    double prev_in = 0.0, prev_out = 0.0, out = 0.0;
-    // Sixty seconds at 44.1 kHz.
-    for (int i = 0; i < 60 * 44100; ++i) out = bounce_dcblock(0.9, &prev_in, &prev_out, 0.998);
-    EXPECT_EQ(prev_out, 0.0);
-    EXPECT_EQ(out, 0.0);
-}
 
 // One frame of one voice over the stored range; returns how far the ball moved.
 double one_frame_move(engine_instance &e, const std::vector<std::vector<double>> &inputs = {}) {
@@ -141,9 +48,14 @@ TEST(SampleLoop, SymmetrySignalToGradient) {
     struct Case {
         double symmetry, gradient;
     } cases[] = {
-        {0.0005, 1000.0}, {0.001, 1000.0},           {0.9995, 1.001001001001001},
-        {0.999, 1.001001001001001}, {0.5, 2.0},      {0.25, 4.0},
-        {-inf, 1000.0},   {inf, 1.001001001001001},
+        {0.0005, 1000.0},
+        {0.001, 1000.0},
+        {0.9995, 1.001001001001001},
+        {0.999, 1.001001001001001},
+        {0.5, 2.0},
+        {0.25, 4.0},
+        {-inf, 1000.0},
+        {inf, 1.001001001001001},
     };
     for (const Case &c : cases) {
         engine_instance e;
@@ -191,8 +103,10 @@ TEST(SampleLoop, ModulationSumIncludesEveryNonzeroDepth) {
     e.x.fm[2][1] = 0.0;
     bounce_motion m{};
     m.count = 3;
-    for (int v = 0; v < 3; ++v) m.ball[v] = e.x.ball_loc[v];
-    EXPECT_EQ(bounce_fmcalc(&e.x, m, 1, -200.0), std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * -200.0));
+    for (int v = 0; v < 3; ++v)
+        m.ball[v] = e.x.ball_loc[v];
+    EXPECT_EQ(bounce_fmcalc(&e.x, m, 1, -200.0),
+              std::fabs(((1.0 + 2.0 * 0.25) + 0.5 * -0.5) * -200.0));
     e.x.fm[2][1] = nan; // counts as nonzero
     EXPECT_TRUE(std::isnan(bounce_fmcalc(&e.x, m, 1, 200.0)));
 }
@@ -221,7 +135,7 @@ TEST(SampleLoop, EmptyBlockChangesNothing) {
     std::vector<double> balls(e.x.ball_loc, e.x.ball_loc + 3);
     block_buffers b(3, 1);
     b.out[0][0] = 7.0;
-    bounce_perform_block(&e.x, b.ins.data(), b.outs.data(), 0);
+    bounce_render_block(&e.x, b.ins.data(), b.outs.data(), 0);
     EXPECT_EQ(std::vector<double>(e.x.ball_loc, e.x.ball_loc + 3), balls);
     EXPECT_EQ(b.out[0][0], 7.0);
     EXPECT_EQ(e.x.dc_prev_in[0], 0.0);
@@ -276,40 +190,71 @@ TEST(SampleLoop, OutputDoesNotDependOnBlockSize) {
 // After a block with a non-finite value on any input, once every input is finite again, every
 // ball is inside the outer range (raised as the loop raises it) and every output is finite.
 TEST(SampleLoop, RecoversFromNonFiniteInputs) {
-    enum Where { lo_stored, hi_stored, hz_stored, grad_stored, fm_depth, lo_signal, hi_signal,
-                 hz_signal, symm_signal };
+    enum Where {
+        lo_stored,
+        hi_stored,
+        hz_stored,
+        grad_stored,
+        fm_depth,
+        lo_signal,
+        hi_signal,
+        hz_signal,
+        symm_signal
+    };
     const char *names[] = {"stored lower bound", "stored upper bound", "stored frequency",
-                           "stored gradient", "modulation depth", "lower bound signal",
-                           "upper bound signal", "frequency signal", "symmetry signal"};
+                           "stored gradient",    "modulation depth",   "lower bound signal",
+                           "upper bound signal", "frequency signal",   "symmetry signal"};
     const int voices = 3;
     const long block = 32;
     for (t_int mode : {0, 1}) {
         for (int where = lo_stored; where <= symm_signal; ++where) {
             for (double bad : {nan, inf, -inf}) {
                 engine_instance e({voices, {}, {}, mode});
-                for (int v = 0; v < voices; ++v) e.x.dcblock_on[v] = 1;
+                for (int v = 0; v < voices; ++v)
+                    e.x.dcblock_on[v] = 1;
                 e.x.fm[1][0] = 0.5;
                 e.x.fm_on = 1;
                 std::vector<std::vector<double>> inputs(2 * voices + 2);
                 inputs[0] = {-1.0};
                 inputs[1] = {1.0};
-                for (int v = 0; v < voices; ++v) inputs[v + 2] = {200.0 + 50 * v};
-                for (int v = 0; v < voices; ++v) inputs[voices + 2 + v] = {0.4};
+                for (int v = 0; v < voices; ++v)
+                    inputs[v + 2] = {200.0 + 50 * v};
+                for (int v = 0; v < voices; ++v)
+                    inputs[voices + 2 + v] = {0.4};
                 if (where >= lo_signal) {
                     e.x.bound_lo_conn = e.x.bound_hi_conn = 1;
-                    for (int v = 0; v < voices; ++v) e.x.hz_conn[v] = e.x.symm_conn[v] = 1;
+                    for (int v = 0; v < voices; ++v)
+                        e.x.hz_conn[v] = e.x.symm_conn[v] = 1;
                 }
                 auto set_bad = [&](double value, bool restore) {
                     switch (where) {
-                    case lo_stored: e.x.bound_lo = restore ? -1.0 : value; break;
-                    case hi_stored: e.x.bound_hi = restore ? 1.0 : value; break;
-                    case hz_stored: e.x.hzFloat[1] = restore ? 300.0 : value; break;
-                    case grad_stored: e.x.grad[1] = restore ? 2.0 : value; break;
-                    case fm_depth: e.x.fm[1][0] = restore ? 0.5 : value; break;
-                    case lo_signal: inputs[0] = {restore ? -1.0 : value}; break;
-                    case hi_signal: inputs[1] = {restore ? 1.0 : value}; break;
-                    case hz_signal: inputs[3] = {restore ? 300.0 : value}; break;
-                    case symm_signal: inputs[voices + 3] = {restore ? 0.4 : value}; break;
+                    case lo_stored:
+                        e.x.bound_lo = restore ? -1.0 : value;
+                        break;
+                    case hi_stored:
+                        e.x.bound_hi = restore ? 1.0 : value;
+                        break;
+                    case hz_stored:
+                        e.x.hzFloat[1] = restore ? 300.0 : value;
+                        break;
+                    case grad_stored:
+                        e.x.grad[1] = restore ? 2.0 : value;
+                        break;
+                    case fm_depth:
+                        e.x.fm[1][0] = restore ? 0.5 : value;
+                        break;
+                    case lo_signal:
+                        inputs[0] = {restore ? -1.0 : value};
+                        break;
+                    case hi_signal:
+                        inputs[1] = {restore ? 1.0 : value};
+                        break;
+                    case hz_signal:
+                        inputs[3] = {restore ? 300.0 : value};
+                        break;
+                    case symm_signal:
+                        inputs[voices + 3] = {restore ? 0.4 : value};
+                        break;
                     }
                 };
                 render_blocks(e.x, block, block, inputs);
@@ -317,8 +262,8 @@ TEST(SampleLoop, RecoversFromNonFiniteInputs) {
                 render_blocks(e.x, block, block, inputs);
                 set_bad(0.0, true);
                 const auto out = render_blocks(e.x, 4 * block, block, inputs);
-                const std::string what = std::string(names[where]) + " = " +
-                                         std::to_string(bad) + ", mode " + std::to_string(mode);
+                const std::string what = std::string(names[where]) + " = " + std::to_string(bad) +
+                                         ", mode " + std::to_string(mode);
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_TRUE(std::isfinite(out[i])) << what << ", sample " << i;
                 for (int v = 0; v < voices; ++v) {
@@ -360,8 +305,10 @@ TEST(SampleLoop, PtrOutputHasNoSpikeWhenABoundPassesABall) {
                 top = std::max(top, c.jump_lo + (voices + 1) * 0.0044);
             }
             for (size_t i = 0; i < out.size(); ++i) {
-                ASSERT_GE(out[i], bottom - 0.05) << c.name << ", " << voices << " voices, sample " << i;
-                ASSERT_LE(out[i], top + 0.05) << c.name << ", " << voices << " voices, sample " << i;
+                ASSERT_GE(out[i], bottom - 0.05)
+                    << c.name << ", " << voices << " voices, sample " << i;
+                ASSERT_LE(out[i], top + 0.05)
+                    << c.name << ", " << voices << " voices, sample " << i;
             }
         }
     }

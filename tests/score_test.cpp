@@ -1,9 +1,15 @@
 // The score parser of bounce-render: tokens to atoms, directives to records, faults to lines.
 #include "score.h"
 
+#include "from_chars_fallback.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -65,6 +71,96 @@ TEST(ScoreAtoms, RefusesNumbersBeyondTheirRange) {
         std::string fault;
         EXPECT_FALSE(render::parse_atom(token, &a, &fault)) << token;
         EXPECT_NE(fault.find("out of range"), std::string::npos) << fault;
+    }
+}
+
+// The reader of doubles for a standard library without a floating-point from_chars (the
+// WebAssembly build's) must accept, refuse and round exactly as from_chars does.
+TEST(ScoreNumbers, FallbackReadsDoublesAsFromCharsDoes) {
+    const char *tokens[] = {
+        "5",
+        "-5",
+        "0",
+        "-0",
+        "1.5",
+        ".5",
+        "5.",
+        "-.25",
+        "1e3",
+        "1E-3",
+        "1e",
+        "1e+",
+        "e5",
+        ".",
+        "",
+        "-",
+        "+1",
+        "++1",
+        "-+1",
+        " 1",
+        "1 ",
+        "1.5x",
+        "1_0",
+        "0x10",
+        "-0x1p3",
+        "0X",
+        "inf",
+        "-inf",
+        "INF",
+        "Infinity",
+        "infinit",
+        "nan",
+        "-nan",
+        "NaN",
+        "nan(123)",
+        "nan(",
+        "1e999",
+        "-1e999",
+        "1e-400",
+        "-1e-400",
+        "4.9e-324",
+        "2.4e-324",
+        "2.5e-324",
+        "0e999999",
+        "0.0000e-999",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "0.1",
+        "0.30000000000000004",
+        "123456789012345678901234567890",
+        "9007199254740993",
+        "1.00000000000000011102230246251565404236316680908203125",
+    };
+    for (const char *token : tokens) {
+        SCOPED_TRACE(std::string("\"") + token + "\"");
+        const char *end = token + std::strlen(token);
+        double want = 7.0, got = 7.0;
+        const std::from_chars_result a = std::from_chars(token, end, want);
+        const std::from_chars_result b = render::from_chars_double(token, end, got);
+        EXPECT_EQ(b.ec, a.ec);
+        EXPECT_EQ(b.ptr - token, a.ptr - token);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want));
+    }
+}
+
+// Integer atoms have the width of the build's t_atom_long: a 32-bit build refuses what a 64-bit
+// one takes, and says so.
+TEST(ScoreAtoms, IntegersBeyond32BitsDependOnTheBuild) {
+    const bool wide = sizeof(t_atom_long) == 8;
+    for (const char *token : {"2147483648", "-2147483649", "9223372036854775807"}) {
+        SCOPED_TRACE(token);
+        render::score_atom a;
+        std::string fault;
+        EXPECT_EQ(render::parse_atom(token, &a, &fault), wide) << fault;
+        if (wide) {
+            EXPECT_EQ(a.kind, atom_kind::integer);
+            EXPECT_EQ(std::to_string(a.integer), token);
+        } else {
+            EXPECT_NE(fault.find("a 32-bit build takes -2^31 to 2^31-1; a 64-bit build takes"),
+                      std::string::npos)
+                << fault;
+        }
     }
 }
 
@@ -186,6 +282,12 @@ TEST(Score, NamesTheLineAndTheFault) {
         {"@0 0 bang\nnew", 2, "new after an @ line"},
         {"sr 48000\n", 0, "no new directive"},
         {"", 0, "no new directive"},
+        {"\xEF\xBB\xBF", 0, "no new directive"},
+        {"new\n\xEF\xBB\xBF"
+         "frames 1",
+         2,
+         "unknown directive \"\xEF\xBB\xBF"
+         "frames\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -195,6 +297,30 @@ TEST(Score, NamesTheLineAndTheFault) {
         EXPECT_EQ(e.line, c.line);
         EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
     }
+}
+
+// A UTF-8 byte-order mark, as some Windows editors save, is no part of the first directive.
+TEST(Score, SkipsAByteOrderMark) {
+    render::score s = parse_ok("\xEF\xBB\xBFnew 3\r\nframes 7\r\n");
+    EXPECT_EQ(s.new_line, 1);
+    ASSERT_EQ(s.args.size(), 1u);
+    EXPECT_EQ(s.args[0].integer, 3);
+    EXPECT_EQ(s.frames, 7);
+}
+
+// A line may be as long as kMaxLineBytes, not longer: the parser's memory stays in proportion.
+TEST(Score, BoundsTheLengthOfALine) {
+    std::string longest = "@0 0 list";
+    while (longest.size() + 2 <= render::kMaxLineBytes)
+        longest += " a";
+    longest.resize(render::kMaxLineBytes, 'b'); // the last atom may be "ab"
+    parse_ok("new 1\n" + longest + "\n");
+
+    render::score s;
+    render::score_error e;
+    ASSERT_FALSE(render::parse_score("new 1\n" + longest + "a\n", &s, &e));
+    EXPECT_EQ(e.line, 2);
+    EXPECT_EQ(e.message, "line longer than 64 KiB");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The shaper voice step: motion, turns, neighbour rules, clamp, and the waveshaper's values and
 // table bounds.
+#include "shaper_step.h"
 #include "step_fixture.h"
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr auto shaper = bounce_shaper_voicecalc<no_host_header>;
+constexpr auto shaper = bounce_shaper_voicecalc;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(ShaperStep, MotionTurnsAndClamp) {
@@ -88,7 +89,7 @@ TEST(ShaperStep, OutputIsShapedButTheBallIsNot) {
 // NaN, so any read outside them shows as a NaN output.
 struct framed_tables {
     static constexpr int kGuard = 4096;
-    t_bounce<> &x;
+    bounce_state &x;
     double *own_sin, *own_sinh;
     std::vector<double> sin_frame, sinh_frame;
     explicit framed_tables(engine_instance &e)
@@ -128,7 +129,8 @@ TEST(ShaperStep, TableReadsStayInsideForEveryPhase) {
             const double framed_out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
             EXPECT_TRUE(std::isfinite(framed_out)) << c.name << ", amount " << amount;
             EXPECT_EQ(framed_out, out) << c.name << ", amount " << amount;
-            EXPECT_LE(std::fabs(framed_out - c.ball), std::fabs(c.hi - c.lo) + 1e-6 * std::fabs(c.lo))
+            EXPECT_LE(std::fabs(framed_out - c.ball),
+                      std::fabs(c.hi - c.lo) + 1e-6 * std::fabs(c.lo))
                 << c.name << ", amount " << amount;
         }
     }
@@ -147,7 +149,7 @@ TEST(ShaperStep, NonFinitePhasePassesTheBallThrough) {
     for (const Case &c : cases) {
         engine_instance e;
         framed_tables frame(e);
-            e.x.ball_loc[0] = c.ball;
+        e.x.ball_loc[0] = c.ball;
         e.x.shape[0] = 1.0;
         const double out = do_shaping(&e.x, 0, c.ball, c.lo, c.hi);
         if (std::isnan(c.ball)) {

@@ -32,7 +32,8 @@ inline void fft(std::vector<std::complex<double>> &a) {
     const std::size_t n = a.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
@@ -56,14 +57,16 @@ inline double signal_to_alias_db(const std::vector<double> &x, double f0, double
     const std::size_t n = x.size();
     const std::vector<double> w = kaiser_window(n, beta);
     std::vector<std::complex<double>> a(n);
-    for (std::size_t i = 0; i < n; ++i) a[i] = x[i] * w[i];
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = x[i] * w[i];
     fft(a);
     const double bin = rate / static_cast<double>(n);
     std::vector<bool> harmonic(n / 2 + 1, false);
     for (double f = f0; f < rate / 2; f += f0) {
         const long centre = std::lround(f / bin);
         for (long k = centre - guard; k <= centre + guard; ++k)
-            if (k >= 0 && k <= static_cast<long>(n / 2)) harmonic[static_cast<std::size_t>(k)] = true;
+            if (k >= 0 && k <= static_cast<long>(n / 2))
+                harmonic[static_cast<std::size_t>(k)] = true;
     }
     double signal = 0, alias = 0;
     for (std::size_t k = 0; k <= n / 2 && static_cast<double>(k) * bin <= top; ++k)

@@ -95,6 +95,29 @@ TEST_F(Standin, ReportsAPluginThatCannotBeLoaded) {
     EXPECT_FALSE(error.empty());
 }
 
+// A plug-in linked into the program (as in the WebAssembly build): its main runs once, at the
+// first load by its name, and registers its classes like a loaded plug-in's.
+int linked_main_calls = 0;
+int linked_main() {
+    ++linked_main_calls;
+    auto ctor =
+        reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[]() -> void * { return nullptr; }));
+    class_register(gensym("box"),
+                   class_new("linked.thing", ctor, nullptr, 64, nullptr, A_GIMME, 0));
+    return 0;
+}
+
+TEST_F(Standin, LoadsALinkedPluginByItsNameOnce) {
+    standin::link_plugin("linked-plugin", &linked_main);
+    std::string error;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(standin::load_plugin("linked-plugin", &error)) << error;
+    EXPECT_EQ(linked_main_calls, 1);
+    EXPECT_NE(standin::find_class("box", "linked.thing"), nullptr);
+    // Other names are still files.
+    EXPECT_FALSE(standin::load_plugin("linked-plugin-not", &error));
+}
+
 TEST_F(Standin, RejectsBadClassDefinitions) {
     auto ctor =
         reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[]() -> void * { return nullptr; }));
@@ -541,6 +564,25 @@ TEST_F(Standin, RecordsBadFreesWithoutCorruptingTheHeap) {
     EXPECT_EQ(m.unknown_frees, 1u);
     EXPECT_EQ(m.frees, 2u);
     EXPECT_EQ(m.live_blocks, 0u);
+}
+
+// The record of freed blocks is bounded: a double free of a recent block is still caught, one of
+// a block freed long ago counts as an unknown free.
+TEST_F(Standin, RemembersOnlyTheLatestFrees) {
+    const std::size_t count = standin::remembered_frees_limit + 100;
+    std::vector<void *> blocks;
+    for (std::size_t i = 0; i < count; ++i)
+        blocks.push_back(t_getbytes(8));
+    for (void *b : blocks)
+        t_freebytes(b, 8);
+    standin::memory_stats m = standin::memory();
+    EXPECT_EQ(m.remembered_frees, standin::remembered_frees_limit);
+    t_freebytes(blocks.back(), 8);
+    t_freebytes(blocks.front(), 8);
+    m = standin::memory();
+    EXPECT_EQ(m.double_frees, 1u);
+    EXPECT_EQ(m.unknown_frees, 1u);
+    EXPECT_EQ(m.remembered_frees, standin::remembered_frees_limit);
 }
 
 TEST_F(Standin, LeavesNothingBehindAfterAnInstance) {

@@ -19,7 +19,7 @@ if(TARGET bounce_render_lib)
   target_link_libraries(score_tests PRIVATE bounce_render_lib GTest::gtest_main)
   gtest_discover_tests(score_tests DISCOVERY_TIMEOUT 60)
 
-  add_executable(render_smoke_tests render_smoke_test.cpp)
+  add_executable(render_smoke_tests render_smoke_test.cpp render_files_test.cpp)
   target_link_libraries(render_smoke_tests PRIVATE bounce_render_lib GTest::gtest_main)
   target_compile_definitions(render_smoke_tests PRIVATE
     STANDIN_FIXTURE_PATH="$<TARGET_FILE:standin_fixture>"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine_fixture.h"
+#include "voice_motion.h"
 
 #include <cmath>
 

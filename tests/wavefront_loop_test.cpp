@@ -5,6 +5,9 @@
 // to the plain loop (the matrix, a symmetry or bound signal, non-finite values). Both kernels
 // where the processor has the 256-bit one. BOUNCE_TEST_SEED replays a run.
 #include "engine_fixture.h"
+#include "sample_loop.h"
+#include "test_seed.h"
+#include "wavefront_loop.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -19,14 +22,11 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-unsigned test_seed() {
-    const char *env = std::getenv("BOUNCE_TEST_SEED");
-    return env ? static_cast<unsigned>(std::strtoul(env, nullptr, 10)) : std::random_device{}();
-}
-
 struct rng_t {
     std::mt19937 gen;
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
+    double uniform(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(gen);
+    }
     int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
     bool chance(double p) { return std::bernoulli_distribution(p)(gen); }
     double bad() {
@@ -74,7 +74,7 @@ void randomise_stored(rng_t &r, instance_pair &p, int n) {
         shape[v] = r.chance(0.2) ? r.uniform(-0.09, 0.09) : r.uniform(-1.0, 1.0);
         dc[v] = r.chance(0.2);
     }
-    p.both([&](t_bounce<> &x) {
+    p.both([&](bounce_state &x) {
         x.bound_lo = lo;
         x.bound_hi = hi;
         x.fmax = fmax;
@@ -96,54 +96,74 @@ void change_something(rng_t &r, instance_pair &p, int n) {
     const double depth = r.uniform(-2.0, 2.0), shape = r.uniform(-1.0, 1.0);
     const bool flag = r.chance(0.5);
     const int detour = r.integer(0, 2);
-    p.both([&](t_bounce<> &x) {
+    p.both([&](bounce_state &x) {
         x.fm_on = 0;
         x.symm_conn[v] = 0;
         x.bound_lo_conn = 0;
         switch (what) {
-        case 0: x.grad[v] = a; break;
-        case 1: x.hzFloat[v] = hz; break;
-        case 2: x.bound_lo = bound; break;
-        case 3: x.bound_hi = bound + 0.5; break;
-        case 4: x.shape[v] = shape; break;
-        case 5: x.dcblock_on[v] = flag; break;
-        case 6: x.hz_conn[v] = flag; break;
+        case 0:
+            x.grad[v] = a;
+            break;
+        case 1:
+            x.hzFloat[v] = hz;
+            break;
+        case 2:
+            x.bound_lo = bound;
+            break;
+        case 3:
+            x.bound_hi = bound + 0.5;
+            break;
+        case 4:
+            x.shape[v] = shape;
+            break;
+        case 5:
+            x.dcblock_on[v] = flag;
+            break;
+        case 6:
+            x.hz_conn[v] = flag;
+            break;
         case 7:
             if (detour == 0) x.fm[v][(v + 1) % n] = depth, x.fm_on = 1;
             if (detour == 1) x.symm_conn[v] = 1;
             if (detour == 2) x.bound_lo_conn = 1;
             break;
-        case 8: x.fmax = hz; break;
-        default: x.ball_loc[v] = bound; break; // as if the bounds had jumped
+        case 8:
+            x.fmax = hz;
+            break;
+        default:
+            x.ball_loc[v] = bound;
+            break; // as if the bounds had jumped
         }
     });
 }
 
-std::string where_of(unsigned seed, int round, int n, t_int mode, bool sse2, long block) {
+std::string where_of(std::uint64_t seed, int round, int n, t_int mode, bool sse2, long block) {
     std::ostringstream s;
     s << "seed " << seed << ", round " << round << ", " << n << " voices, mode " << mode
       << (sse2 ? ", SSE2" : ", 256-bit") << ", block " << block;
     return s.str();
 }
 
-bool same(const void *a, const void *b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+bool same(const void *a, const void *b, size_t bytes) {
+    return std::memcmp(a, b, bytes) == 0;
+}
 
 // Outputs and every piece of state the next block reads. A fold's position is compared only
 // where one is kept: elsewhere nothing reads it.
-bool compare(const t_bounce<> &a, const t_bounce<> &b, const block_buffers &fa,
+bool compare(const bounce_state &a, const bounce_state &b, const block_buffers &fa,
              const block_buffers &pa, long frames, const std::string &where) {
     const int n = static_cast<int>(a.voice_count);
     bool ok = true;
     for (int v = 0; v < n; ++v) {
         if (!same(fa.out[v].data(), pa.out[v].data(), frames * sizeof(double))) {
             long f = 0;
-            while (same(&fa.out[v][f], &pa.out[v][f], sizeof(double))) ++f;
+            while (same(&fa.out[v][f], &pa.out[v][f], sizeof(double)))
+                ++f;
             const std::string file = testing::TempDir() + "bounce_wavefront_mismatch.f64";
             std::ofstream(file, std::ios::binary)
                 .write(reinterpret_cast<const char *>(fa.out[v].data()), frames * sizeof(double));
             ADD_FAILURE() << where << ": voice " << v << " differs first at frame " << f << " ("
-                          << fa.out[v][f] << " against " << pa.out[v][f] << "); output in "
-                          << file;
+                          << fa.out[v][f] << " against " << pa.out[v][f] << "); output in " << file;
             ok = false;
         }
         const bool fold_same = a.ptr_fold_dir[v] == b.ptr_fold_dir[v] &&
@@ -167,8 +187,8 @@ bool compare(const t_bounce<> &a, const t_bounce<> &b, const block_buffers &fa,
 }
 
 TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
-    const unsigned seed = test_seed();
-    rng_t r{std::mt19937(seed)};
+    const std::uint64_t seed = bounce_test_seed();
+    rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)))};
     long wavefront_blocks = 0, blocks = 0;
     for (const bool sse2 : {true, false}) {
         if (!sse2 && !wavefront_avx_available()) continue;
@@ -185,7 +205,7 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
             // Frequency signals, sweeping through the cap and now and then not a number.
             for (int v = 0; v < n; ++v) {
                 const bool connected = r.chance(0.35);
-                p.both([&](t_bounce<> &x) { x.hz_conn[v] = connected; });
+                p.both([&](bounce_state &x) { x.hz_conn[v] = connected; });
                 const double base = frequency(r), depth = r.uniform(0.0, 3000.0);
                 const double rate = r.uniform(0.0005, 0.05);
                 for (long f = 0; f < frames; ++f) {
@@ -196,22 +216,28 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
                 for (long f = 0; f < frames; ++f)
                     bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] = r.uniform(0.0, 1.0);
             }
-            for (long f = 0; f < frames; ++f) bf.in[0][f] = bp.in[0][f] = r.uniform(-1.0, -0.5);
+            for (long f = 0; f < frames; ++f)
+                bf.in[0][f] = bp.in[0][f] = r.uniform(-1.0, -0.5);
             long done = 0;
             for (long block = 0; done < frames; ++block) {
-                const long len = std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
+                const long len =
+                    std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
                 std::vector<double *> fi, pi, fo, po;
-                for (auto &b : bf.in) fi.push_back(b.data() + done);
-                for (auto &b : bp.in) pi.push_back(b.data() + done);
-                for (auto &b : bf.out) fo.push_back(b.data() + done);
-                for (auto &b : bp.out) po.push_back(b.data() + done);
+                for (auto &b : bf.in)
+                    fi.push_back(b.data() + done);
+                for (auto &b : bp.in)
+                    pi.push_back(b.data() + done);
+                for (auto &b : bf.out)
+                    fo.push_back(b.data() + done);
+                for (auto &b : bp.out)
+                    po.push_back(b.data() + done);
                 ++blocks;
                 if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
                     ++wavefront_blocks;
                 } else {
-                    bounce_perform_plain(&p.fast.x, fi.data(), fo.data(), len);
+                    bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
                 }
-                bounce_perform_plain(&p.plain.x, pi.data(), po.data(), len);
+                bounce_render_block_plain(&p.plain.x, pi.data(), po.data(), len);
                 block_buffers fa(n, len), pa(n, len);
                 for (int v = 0; v < n; ++v) {
                     std::copy_n(fo[v], len, fa.out[v].begin());

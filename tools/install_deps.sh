@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages a build needs. Usage: install_deps.sh [demo|test]
-# "demo" brings what the demo needs; "test" adds what every test leg needs.
+# Installs the Debian 12 packages a build needs. Usage: install_deps.sh [demo|web|test]
+# "demo" brings what the demo needs; "web" adds emscripten for the page (tools/web.sh); "test"
+# adds what every test leg needs.
 set -euo pipefail
 what=${1:-test}
 export DEBIAN_FRONTEND=noninteractive
 packages=(build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev
           libbenchmark-dev libsndfile1-dev python3-matplotlib python3-numpy)
+if [ "$what" = web ] || [ "$what" = test ]; then
+  packages+=(emscripten)
+fi
 if [ "$what" = test ]; then
-  packages+=(clang libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind
+  # The browser test: Chromium, and Node with npm for playwright-core. A Node from elsewhere
+  # brings its own npm, which Debian's npm package conflicts with.
+  packages+=(chromium nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+  packages+=(clang clang-format libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind
+             supercollider-server supercollider-language supercollider-dev
              g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386)
   # wine32 is an i386 package, and must be in place before wine first runs: a prefix made
   # without it stays broken for 32-bit programs.

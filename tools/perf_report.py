@@ -2,10 +2,9 @@
 voice-frame (the best lap of engine_bench) and instructions per voice-frame (callgrind, which is
 repeatable where hardware counters are not available), each beside the plain triangle bank.
 
-usage: python3 tools/perf_report.py [BASE_REV]    (default: the first revision of the engine)
-
-Both versions are built the same way, with today's benchmark sources: only engine/ differs.
+usage: python3 tools/perf_report.py [BASE]    (a tag or revision; default: the tag engine-first)
 """
+import glob
 import os
 import re
 import subprocess
@@ -13,20 +12,53 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BASE = sys.argv[1] if len(sys.argv) > 1 else "197d0ea"
-FLAGS = ["-std=c++20", "-O3", "-DNDEBUG", "-ffp-contract=off", "-fno-fast-math"]
+# The first revision of the engine; tag it once with: git tag engine-first <revision>.
+BASE = sys.argv[1] if len(sys.argv) > 1 else "engine-first"
+# The flags the plug-in ships with: CMakeLists.txt's RelWithDebInfo build (-O2 -g -DNDEBUG), its
+# bit-for-bit flags and position-independent code, as in the plug-in's engine library.
+FLAGS = ["-std=c++20", "-O2", "-g", "-DNDEBUG", "-fPIC", "-ffp-contract=off", "-fno-fast-math"]
 ROUNDS = 4
 CONFIGS = [(v, m, fm, hz) for v in (1, 3, 10) for m in (0, 1) for fm in (0, 1) for hz in (0, 1)]
 
+# Today's benchmark sources call the engine's door (bounce_engine.h). An engine from before it has a
+# template record and header-only functions; this header puts the door over it.
+OLD_ENGINE_DOOR = """#pragma once
+#include "{engine}/bounce_engine.h"
+using bounce_state = t_bounce<>;
+struct bounce_creation {{ t_int voice_count; t_double bound_lo, bound_hi; t_int mode; }};
+inline bounce_creation bounce_clamp_creation(const bounce_creation_args &a) {{
+    return {{a.voice_count.value_or(1), a.bound_lo.value_or(-1.0), a.bound_hi.value_or(1.0),
+            a.mode.value_or(0)}};
+}}
+inline bool bounce_create(bounce_state *x, const bounce_creation &c, t_double srate,
+                          const bounce_allocator &a) {{
+    return bounce_new(x, {{c.voice_count, c.bound_lo, c.bound_hi, c.mode}},
+                      static_cast<float>(srate), a);
+}}
+inline void bounce_release(bounce_state *x, const bounce_allocator &a) {{ bounce_dsp_free(x, a); }}
+inline void bounce_render_block(bounce_state *x, t_double **ins, t_double **outs, long n) {{
+    bounce_perform_block(x, ins, outs, n);
+}}
+"""
+
 
 def build(engine_dir, out_dir):
+    """Both benchmark programs over the engine in engine_dir, with today's benchmark sources."""
     os.makedirs(out_dir, exist_ok=True)
-    sources = [os.path.join(engine_dir, f) for f in ("lookup_tables.cpp", "heap_allocator.cpp")]
+    includes = ["-I", engine_dir]
+    with open(os.path.join(engine_dir, "bounce_engine.h")) as f:
+        if "bounce_render_block" not in f.read():
+            door = os.path.join(out_dir, "door")
+            os.makedirs(door, exist_ok=True)
+            with open(os.path.join(door, "bounce_engine.h"), "w") as f:
+                f.write(OLD_ENGINE_DOOR.format(engine=engine_dir))
+            includes = ["-I", door] + includes
+    sources = sorted(glob.glob(os.path.join(engine_dir, "*.cpp")))
     bench = os.path.join(out_dir, "engine_bench")
     count = os.path.join(out_dir, "instruction_count")
-    subprocess.run(["g++", *FLAGS, "-I", engine_dir, os.path.join(ROOT, "bench/engine_bench.cpp"),
+    subprocess.run(["g++", *FLAGS, *includes, os.path.join(ROOT, "bench/engine_bench.cpp"),
                     *sources, "-lbenchmark", "-lpthread", "-o", bench], check=True)
-    subprocess.run(["g++", *FLAGS, "-I", engine_dir, os.path.join(ROOT, "bench/instruction_count.cpp"),
+    subprocess.run(["g++", *FLAGS, *includes, os.path.join(ROOT, "bench/instruction_count.cpp"),
                     *sources, "-o", count], check=True)
     return bench, count
 
@@ -58,6 +90,10 @@ def instructions(count, voices, mode, matrix, hz):
 
 
 def main():
+    if subprocess.run(["git", "-C", ROOT, "rev-parse", "--verify", "--quiet", BASE + "^{commit}"],
+                      capture_output=True).returncode != 0:
+        sys.exit(f"perf_report: no revision {BASE}; tag the first revision of the engine "
+                 "engine-first, or name another baseline")
     work = os.path.join(ROOT, "build", "perf")
     base_src = os.path.join(work, "base-src")
     subprocess.run(["rm", "-rf", base_src], check=True)
@@ -76,7 +112,8 @@ def main():
                 walls[k][name] = min(t, walls[k].get(name, t))
     floor_ins = {v: instructions(versions["after"][1], v, "floor", 0, 0) for v in (1, 3, 10)}
 
-    print(f"Baseline: engine/ at {BASE}; after: the working tree. Flush-to-zero off.\n")
+    print(f"Baseline: engine/ at {BASE}; after: the working tree. Built with {' '.join(FLAGS)}; "
+          "flush-to-zero off.\n")
     print("| configuration | ns/voice-frame before | after | x floor before | after "
           "| instr/voice-frame before | after | x floor (instr) after |")
     print("|---|---|---|---|---|---|---|---|")

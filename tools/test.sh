@@ -5,10 +5,16 @@ cd "$(dirname "$0")/.."
 bash tools/install_deps.sh test
 jobs=$(nproc)
 
-echo "== native build and unit tests (plug-in, stand-in host, renderer, Pd external)"
+echo "== formatting (clang-format)"
+bash tools/test_legs/format.sh
+
+echo "== native build and unit tests (plug-in, stand-in host, renderer, Pd external, SuperCollider unit)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCE_WERROR=ON
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+echo "== SuperCollider: the unit generator in a real scsynth, the class file in sclang"
+bash tools/test_legs/sc.sh
 
 echo "== every test under ASan, LSan and UBSan (unoptimised, clang)"
 bash tools/test_legs/sanitize.sh
@@ -25,6 +31,9 @@ if command -v clang++-22 >/dev/null; then
 else
   echo "clang-22 is not installed: RealtimeSanitizer leg skipped"
 fi
+
+echo "== the web page: WebAssembly build, headless Chromium, the scores bit for bit"
+bash tools/test_legs/web.sh
 
 echo "== cross builds: Windows x64/x86 under wine, Linux i686, bit-for-bit comparison, Max package"
 bash tools/test_legs/cross.sh

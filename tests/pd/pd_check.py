@@ -21,15 +21,63 @@ import pd_harness as h  # noqa: E402
 from render_cases import CASES, channels, sine  # noqa: E402
 
 
-def describe_mismatch(pd_out, ref):
-    diff = np.argwhere(pd_out.view(np.uint32) != ref.view(np.uint32))
-    frame, voice = diff[0]
-    return (f"{len(diff)} samples differ; first at frame {frame}, outlet {voice}: "
-            f"Pd {pd_out[frame, voice]!r}, bounce-render {ref[frame, voice]!r}")
+def compare_case(case, args, spoil=None):
+    """One case through Pd and through bounce-render; raises Failure where they differ."""
+    work = os.path.join(args.work, case["name"])
+    os.makedirs(work, exist_ok=True)
+    score = h.Score(case["score"], case["name"])
+    make = case.get("inputs")
+    inputs = make(score.frames, score.rate) if make else None
+    pd_out, console = h.render_in_pd(score, work, args.external_dir, inputs, spoil)
+    expected = case.get("console", [])
+    h.check_console([line for line in console if line not in expected])
+    if not all(line in console for line in expected):
+        raise h.Failure(f"Pd did not report {expected}")
+    ref32 = h.render_in_renderer(score, work, args.renderer, inputs).astype(np.float32)
+    if not all(np.ptp(ref32[:, v]) > 0 for v in range(ref32.shape[1])):
+        raise h.Failure("an outlet is constant: the score shows nothing")
+    why = pd_out.mismatch(ref32)
+    if why:
+        raise h.Failure(why)
+    return pd_out
+
+
+# Samples put into Pd's output on purpose, with the class the check must name for each.
+SPOILS = [("sqrt(-1)", h.NAN), ("pow(10, 39)", h.POS_INF), ("-pow(10, 39)", h.NEG_INF),
+          ("1e30", h.HUGE)]
+
+
+def check_spoils(args):
+    """A sample spoilt inside Pd, at frame 1000 of outlet 0 of the first case, is caught both
+    against bounce-render and by the check of a Pd recording alone; the messages name it."""
+    failures = 0
+    for expression, kind in SPOILS:
+        name = h.CLASS_NAMES[kind]
+        caught = []
+        try:
+            compare_case(CASES[0], args, spoil=(0, 1000, expression))
+        except h.Failure as e:
+            caught.append(str(e))
+        score = h.Score(CASES[0]["score"], CASES[0]["name"])
+        work = os.path.join(args.work, "spoilt")
+        os.makedirs(work, exist_ok=True)
+        recording, _ = h.render_in_pd(score, work, args.external_dir, spoil=(0, 1000, expression))
+        try:
+            recording.check_finite()
+        except h.Failure as e:
+            caught.append(str(e))
+        if len(caught) == 2 and all("frame 1000, outlet 0: " in c and name in c for c in caught):
+            print(f"ok   {expression} put into Pd's outlet 0 at frame 1000 is caught as {name}")
+        else:
+            failures += 1
+            print(f"FAIL {expression} put into Pd's outlet 0 at frame 1000 is not caught as "
+                  f"{name}: {caught}")
+    return failures
 
 
 def check_render(args):
-    """Each score through Pd and through bounce-render: bit-identical after rounding."""
+    """Each score through Pd and through bounce-render: bit-identical after rounding, and no
+    sample that tabwrite~ would hide (see pd_harness.CLASSIFY); a spoilt sample is caught."""
     if not os.path.exists(args.renderer or ""):
         print(f"SKIP: bounce-render was not built ({args.renderer})")
         return h.SKIP
@@ -37,25 +85,8 @@ def check_render(args):
     for case in CASES:
         if args.case and case["name"] != args.case:
             continue
-        work = os.path.join(args.work, case["name"])
-        os.makedirs(work, exist_ok=True)
         try:
-            score = h.Score(case["score"], case["name"])
-            make = case.get("inputs")
-            inputs = make(score.frames, score.rate) if make else None
-            pd_out, console = h.render_in_pd(score, work, args.external_dir, inputs)
-            expected = case.get("console", [])
-            h.check_console([line for line in console if line not in expected])
-            if not all(line in console for line in expected):
-                raise h.Failure(f"Pd did not report {expected}")
-            ref = h.render_in_renderer(score, work, args.renderer, inputs)
-            ref32 = ref.astype(np.float32)
-            if pd_out.shape != ref32.shape:
-                raise h.Failure(f"Pd wrote {pd_out.shape}, bounce-render {ref32.shape}")
-            if not all(np.ptp(ref32[:, v]) > 0 for v in range(ref32.shape[1])):
-                raise h.Failure("an outlet is constant: the score shows nothing")
-            if not np.array_equal(pd_out.view(np.uint32), ref32.view(np.uint32)):
-                raise h.Failure(describe_mismatch(pd_out, ref32))
+            compare_case(case, args)
             print(f"ok   {case['name']}: {case['doc']}")
         except h.Failure as e:
             failures.append(case["name"])
@@ -63,7 +94,8 @@ def check_render(args):
     if args.case and not any(c["name"] == args.case for c in CASES):
         print(f"FAIL: no case {args.case}")
         return 1
-    return 1 if failures else 0
+    spoils_missed = 0 if args.case else check_spoils(args)
+    return 1 if failures or spoils_missed else 0
 
 
 # ---------------------------------------------------------------------------- help patch
@@ -300,9 +332,9 @@ connect 4 0
         out, console = h.render_in_pd(score, work, args.external_dir, inputs(score.frames,
                                                                             score.rate))
         h.check_console(console)
+        out.check_finite()
         results[variant] = (score, out)
-    if not np.array_equal(results["with"][1].view(np.uint32),
-                          results["without"][1].view(np.uint32)):
+    if not results["with"][1].same_as(results["without"][1]):
         raise h.Failure("a float on a connected symmetry inlet changed the output in Pd")
     print("ok   a float on a connected inlet changes nothing, before or after a disconnect")
     if os.path.exists(args.renderer or ""):
@@ -322,6 +354,7 @@ connect 2 1
     out, console = h.render_in_pd(score, work, args.external_dir,
                                   inputs(score.frames, score.rate))
     h.check_console(console)
+    out.check_finite()
     as_float = h.Score("""
 new 1 -1 1 0
 frames 2048
@@ -329,9 +362,11 @@ frames 2048
 """, "constant_as_float")
     first, console = h.render_in_pd(as_float, work, args.external_dir)
     h.check_console(console)
-    if not np.array_equal(out[:64].view(np.uint32), first[:64].view(np.uint32)):
+    first.check_finite()
+    if not (np.array_equal(out.values[:64].view(np.uint32), first.values[:64].view(np.uint32))
+            and np.array_equal(out.classes[:64], first.classes[:64])):
         raise h.Failure("the first block of a constant signal is not played as a float")
-    if np.array_equal(out[64:128].view(np.uint32), first[64:128].view(np.uint32)):
+    if np.array_equal(out.values[64:128].view(np.uint32), first.values[64:128].view(np.uint32)):
         raise h.Failure("the second block of a constant signal is still played as a float")
     print("ok   a constant signal plays as a float for the first block after a DSP start only")
     return 0

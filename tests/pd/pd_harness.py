@@ -3,7 +3,9 @@ audio files, and the Pd console.
 
 A score (bounce-render's format) becomes a patch whose events are timed in samples from the
 first DSP block, whose inputs play from tables and whose outlets record into tables; the tables
-are written as a float32 WAV before Pd quits. Every Pd run is bounded by a timeout.
+are written as a float32 WAV before Pd quits, with the class of every sample beside them (see
+CLASSIFY), so that NaN, inf and values tabwrite~ cannot keep are seen. Every Pd run is bounded by
+a timeout.
 """
 
 import os
@@ -167,6 +169,73 @@ def read_f64(path, channels):
     return np.fromfile(path, dtype="<f8").reshape(-1, channels)
 
 
+# ---------------------------------------------------------------------------- sample classes
+
+# tabwrite~ stores 0 for every sample outside 2^-63 <= |x| < 2^65 (Pd's PD_BIGORSMALL), NaN and
+# inf among them: a NaN would pass for a zero. So beside each outlet's table the patch records
+# the class of every sample, computed by expr~ from the signal itself, and a value counts only
+# where its class is ORDINARY.
+ORDINARY, NAN, POS_INF, NEG_INF, HUGE, TINY = range(6)
+CLASS_NAMES = {ORDINARY: "ordinary", NAN: "NaN", POS_INF: "+inf", NEG_INF: "-inf",
+               HUGE: "a finite value of 2^65 or more", TINY: "a value below 2^-63"}
+# expr~ computes in float32: 3.4028235e38 is the largest float, 3.6893488e19 is 2^65 and
+# 1.0842022e-19 is 2^-63, each read back exactly.
+CLASSIFY = ("expr~ if($v1 != $v1, 1, if($v1 > 3.4028235e38, 2, if($v1 < -3.4028235e38, 3, "
+            "if(abs($v1) >= 3.6893488e19, 4, if($v1 != 0 && abs($v1) < 1.0842022e-19, 5, 0)))))")
+
+
+def sample_classes(x):
+    """The class of every sample of a float32 array, as CLASSIFY computes it in Pd."""
+    x = np.asarray(x, dtype=np.float32)
+    c = np.zeros(x.shape, dtype=np.uint8)
+    with np.errstate(invalid="ignore"):
+        a = np.abs(x)
+        c[np.isfinite(x) & (a >= np.float32(2.0 ** 65))] = HUGE
+        c[(a > 0) & (a < np.float32(2.0 ** -63))] = TINY
+    c[np.isposinf(x)] = POS_INF
+    c[np.isneginf(x)] = NEG_INF
+    c[np.isnan(x)] = NAN
+    return c
+
+
+class Recording:
+    """What Pd's outlets gave: the values as tabwrite~ kept them and the class of each sample,
+    both arrays (frames, outlets)."""
+
+    def __init__(self, values, classes):
+        self.values = values
+        self.classes = classes.astype(np.uint8)
+
+    def same_as(self, other):
+        return (np.array_equal(self.classes, other.classes)
+                and np.array_equal(self.values.view(np.uint32), other.values.view(np.uint32)))
+
+    def mismatch(self, ref32):
+        """None when the recording is bit for bit the float32 reference; else what differs."""
+        if self.values.shape != ref32.shape:
+            return f"Pd wrote {self.values.shape}, bounce-render {ref32.shape}"
+        want = sample_classes(ref32)
+        bad = (self.classes != want) | (
+            (want == ORDINARY) & (self.values.view(np.uint32) != ref32.view(np.uint32)))
+        if not bad.any():
+            return None
+        frame, voice = np.argwhere(bad)[0]
+        return (f"{int(bad.sum())} samples differ; first at frame {frame}, outlet {voice}: "
+                f"Pd {self.describe(frame, voice)}, bounce-render {ref32[frame, voice]!r}")
+
+    def check_finite(self):
+        """Raises Failure at the first sample that is NaN, infinite or beyond 2^65."""
+        bad = np.isin(self.classes, [NAN, POS_INF, NEG_INF, HUGE])
+        if bad.any():
+            frame, voice = np.argwhere(bad)[0]
+            raise Failure(f"{int(bad.sum())} samples out of range in Pd; first at frame {frame}, "
+                          f"outlet {voice}: {self.describe(frame, voice)}")
+
+    def describe(self, frame, voice):
+        c = self.classes[frame, voice]
+        return repr(self.values[frame, voice]) if c == ORDINARY else CLASS_NAMES[c]
+
+
 # ---------------------------------------------------------------------------- scores
 
 def is_float_token(token):
@@ -293,8 +362,10 @@ class Score:
         return "\n".join(lines) + "\n"
 
 
-def score_patch(score, input_wav, output_wav):
-    """The patch that plays `score` and writes the outlets to output_wav, then quits."""
+def score_patch(score, input_wav, output_wav, spoil=None):
+    """The patch that plays `score` and writes the outlets to output_wav, then quits: n value
+    channels, then n class channels (CLASSIFY). spoil=(outlet, frame, expression) replaces that
+    outlet's sample at that frame with the expr~ expression, to show that the check sees it."""
     top = Canvas()
     main = top.sub("main")
     if score.vs != 64:
@@ -310,9 +381,23 @@ def score_patch(score, input_wav, output_wav):
         main.connect(players[c], 0, box, k)
     recorders = []
     for v in range(n):
+        source, outlet = box, v
+        if spoil and spoil[0] == v:
+            # rpole~ sums a signal of 1s: the frame count from the first block on, from 1.
+            ones, frames = main.obj("sig~ 1"), main.obj("rpole~ 1")
+            main.connect(ones, 0, frames, 0)
+            source, outlet = main.obj(
+                pd_escape(f"expr~ if($v2 == {spoil[1] + 1}, {spoil[2]}, $v1)")), 0
+            main.connect(box, v, source, 0)
+            main.connect(frames, 0, source, 1)
         main.obj(f"table bounce-out-{v} {score.frames}")
+        main.obj(f"table bounce-class-{v} {score.frames}")
         recorders.append(main.obj(f"tabwrite~ bounce-out-{v}"))
-        main.connect(box, v, recorders[-1], 0)
+        main.connect(source, outlet, recorders[-1], 0)
+        classify = main.obj(pd_escape(CLASSIFY))
+        main.connect(source, outlet, classify, 0)
+        recorders.append(main.obj(f"tabwrite~ bounce-class-{v}"))
+        main.connect(classify, 0, recorders[-1], 0)
 
     # Start: read the inputs, DSP on, start players and recorders, then the timed events.
     steps = []
@@ -382,7 +467,7 @@ def score_patch(score, input_wav, output_wav):
         delays.append((main.obj(f"delay {frame} 1 samp"), actions))
     end = main.obj(f"delay {score.frames} 1 samp")
     writer = main.obj("soundfiler")
-    outs = " ".join(f"bounce-out-{v}" for v in range(n))
+    outs = " ".join([f"bounce-out-{v}" for v in range(n)] + [f"bounce-class-{v}" for v in range(n)])
     write = main.msg(f"write -wave -bytes 4 {output_wav} {outs}")
     main.connect(write, 0, writer, 0)
     quit_msg = main.msg("; pd quit")
@@ -399,18 +484,22 @@ def score_patch(score, input_wav, output_wav):
     return top
 
 
-def render_in_pd(score, workdir, external_dir, inputs=None):
-    """Plays the score in Pd; returns (outlets as float32 array (frames, n), console)."""
+def render_in_pd(score, workdir, external_dir, inputs=None, spoil=None):
+    """Plays the score in Pd; returns (its Recording, console)."""
     input_wav = os.path.join(workdir, "in.wav")
     output_wav = os.path.join(workdir, "pd_out.wav")
     if inputs is not None:
         write_wav_f32(input_wav, inputs, score.rate)
+    if os.path.exists(output_wav):
+        os.remove(output_wav)
     patch = os.path.join(workdir, f"{score.name}.pd")
-    write_patch(score_patch(score, input_wav, output_wav), patch)
+    write_patch(score_patch(score, input_wav, output_wav, spoil), patch)
     console = run_pd(patch, [external_dir], rate=int(score.rate))
     if not os.path.exists(output_wav):
         raise Failure("Pd wrote no output:\n  " + "\n  ".join(console))
-    return read_wav_f32(output_wav), console
+    both = read_wav_f32(output_wav)
+    n = both.shape[1] // 2
+    return Recording(both[:, :n], both[:, n:]), console
 
 
 def render_in_renderer(score, workdir, renderer, inputs=None):

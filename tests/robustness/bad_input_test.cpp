@@ -1,8 +1,7 @@
 // Bad input on every path into the plug-in, as one table: non-finite, huge, subnormal, zero and
-// negative values on every inlet as a float and as a signal, as every message argument and as
-// every creation argument, and messages with too few, too many or symbol arguments. Each case
-// must not crash, and once the inputs are ordinary again every ball must be inside its range and
-// every output sample finite.
+// negative values on every inlet (float and signal), message and creation argument, and messages
+// with too few, too many or symbol arguments. None may crash; once the inputs are ordinary again,
+// every ball must be inside its range and every output sample finite.
 #include "plugin_harness.h"
 
 #include <cstdint>
@@ -30,7 +29,9 @@ struct bad_value {
 
 std::vector<bad_value> bad_values() {
     std::vector<bad_value> v;
-    auto f = [&](const char *name, double d, bool moderate) { v.push_back({name, make_float(d), d, moderate}); };
+    auto f = [&](const char *name, double d, bool moderate) {
+        v.push_back({name, make_float(d), d, moderate});
+    };
     f("NaN", nan, false);
     f("+inf", inf, false);
     f("-inf", -inf, false);
@@ -63,8 +64,8 @@ const std::vector<std::pair<const char *, std::vector<t_atom>>> &ordinary_messag
 
 struct bad_case {
     std::string name;
-    std::vector<t_atom> creation;   // empty: the ordinary creation arguments
-    int signal_inlet = -1;          // connected and fed the bad value
+    std::vector<t_atom> creation; // empty: the ordinary creation arguments
+    int signal_inlet = -1;        // connected and fed the bad value
     double signal_value = 0.0;
     std::function<void(t_object *)> spoil; // applied after the first block, may be empty
     bool moderate = false;
@@ -81,26 +82,39 @@ std::vector<bad_case> bad_cases(t_int mode) {
     for (const bad_value &b : bad_values()) {
         const std::string tag = std::string(" = ") + b.name;
         for (int k = 0; k < inlets; ++k) {
-            cases.push_back({"float on inlet " + std::to_string(k) + tag, {}, -1, 0.0,
+            cases.push_back({"float on inlet " + std::to_string(k) + tag,
+                             {},
+                             -1,
+                             0.0,
                              [k, a = b.atom](t_object *x) { standin::send(x, k, "float", {a}); },
                              b.moderate});
             if (b.atom.a_type == A_FLOAT) {
-                cases.push_back({"signal on inlet " + std::to_string(k) + tag, {}, k, b.as_double,
-                                 nullptr, b.moderate});
+                cases.push_back({"signal on inlet " + std::to_string(k) + tag,
+                                 {},
+                                 k,
+                                 b.as_double,
+                                 nullptr,
+                                 b.moderate});
             }
         }
         for (const auto &[selector, args] : ordinary_messages()) {
             for (size_t i = 0; i < args.size(); ++i) {
                 std::vector<t_atom> spoilt = args;
                 spoilt[i] = b.atom;
-                cases.push_back({std::string(selector) + " argument " + std::to_string(i + 1) + tag,
-                                 {}, -1, 0.0,
-                                 [sel = selector, spoilt](t_object *x) { standin::send(x, 0, sel, spoilt); },
-                                 b.moderate});
+                cases.push_back(
+                    {std::string(selector) + " argument " + std::to_string(i + 1) + tag,
+                     {},
+                     -1,
+                     0.0,
+                     [sel = selector, spoilt](t_object *x) { standin::send(x, 0, sel, spoilt); },
+                     b.moderate});
             }
         }
         for (const char *selector : {"fmoff", "bang", "float"}) {
-            cases.push_back({std::string(selector) + " with extra argument" + tag, {}, -1, 0.0,
+            cases.push_back({std::string(selector) + " with extra argument" + tag,
+                             {},
+                             -1,
+                             0.0,
                              [selector, a = b.atom](t_object *x) {
                                  standin::send(x, 2, selector, {make_float(300), a, a});
                              },
@@ -121,8 +135,12 @@ std::vector<bad_case> bad_cases(t_int mode) {
             for (int inlet : {0, 2, 2 * kVoices + 1}) {
                 cases.push_back({std::string(selector) + " with " + std::to_string(argc) +
                                      " arguments on inlet " + std::to_string(inlet),
-                                 {}, -1, 0.0,
-                                 [selector, args, inlet](t_object *x) { standin::send(x, inlet, selector, args); },
+                                 {},
+                                 -1,
+                                 0.0,
+                                 [selector, args, inlet](t_object *x) {
+                                     standin::send(x, inlet, selector, args);
+                                 },
                                  true});
             }
         }
@@ -138,8 +156,10 @@ std::vector<bad_case> bad_cases(t_int mode) {
 
 // Sends what the case may have spoilt back to its ordinary value.
 void restore(const running &r) {
-    for (int k = 0; k < r.inlets; ++k) standin::send(r.x, k, "float", {make_float(ordinary_input(r.n, k))});
-    for (const auto &[selector, args] : ordinary_messages()) standin::send(r.x, 0, selector, args);
+    for (int k = 0; k < r.inlets; ++k)
+        standin::send(r.x, k, "float", {make_float(ordinary_input(r.n, k))});
+    for (const auto &[selector, args] : ordinary_messages())
+        standin::send(r.x, 0, selector, args);
 }
 
 TEST_F(Robust, BadInputEverywhereThenRecovery) {
@@ -150,13 +170,15 @@ TEST_F(Robust, BadInputEverywhereThenRecovery) {
             SCOPED_TRACE(what);
             standin::reset();
             standin::capture_console(true);
-            t_object *x = standin::new_instance(bounce_class(), c.creation.empty() ? ordinary_creation(mode) : c.creation);
+            t_object *x = standin::new_instance(
+                bounce_class(), c.creation.empty() ? ordinary_creation(mode) : c.creation);
             ASSERT_NE(x, nullptr);
             std::vector<short> counts(standin::signal_inlets(x), 0);
             if (c.signal_inlet >= 0) counts[c.signal_inlet] = 1;
             running r(x, counts, kBlock);
             ASSERT_TRUE(r.started);
-            for (const auto &[selector, args] : ordinary_messages()) standin::send(x, 0, selector, args);
+            for (const auto &[selector, args] : ordinary_messages())
+                standin::send(x, 0, selector, args);
 
             r.fill_ordinary(kBlock);
             ASSERT_TRUE(standin::perform(x, kBlock));
@@ -199,7 +221,8 @@ TEST_F(Robust, AnyHostRateGivesFiniteOutput) {
             standin::set_sample_rate(rate);
             t_object *x = standin::new_instance(bounce_class(), ordinary_creation(mode));
             ASSERT_NE(x, nullptr);
-            for (const auto &[selector, args] : ordinary_messages()) standin::send(x, 0, selector, args);
+            for (const auto &[selector, args] : ordinary_messages())
+                standin::send(x, 0, selector, args);
             running r(x, {}, kBlock);
             ASSERT_TRUE(r.started);
             long bad_blocks = 0;
@@ -228,10 +251,10 @@ TEST_F(Robust, AnyHostRateGivesFiniteOutput) {
 TEST_F(Robust, PtrOutputAfterABoundJump) {
     struct jump_case {
         const char *name;
-        double lo0, hi0;   // the range the ball travels in first
-        int direction;     // wait until the ball heads this way ...
-        double beyond;     // ... and is past this position (in that direction)
-        double lo1, hi1;   // the range it then jumps to
+        double lo0, hi0; // the range the ball travels in first
+        int direction;   // wait until the ball heads this way ...
+        double beyond;   // ... and is past this position (in that direction)
+        double lo1, hi1; // the range it then jumps to
     } cases[] = {
         {"upper bound drops below a rising ball", -1000, 1000, 1, 400, -1, 1},
         {"lower bound rises above a falling ball", -1000, 1000, -1, -400, -1, 1},
@@ -241,8 +264,9 @@ TEST_F(Robust, PtrOutputAfterABoundJump) {
         for (const jump_case &c : cases) {
             const std::string what = std::string(c.name) + ", mode " + std::to_string(mode);
             SCOPED_TRACE(what);
-            t_object *x = standin::new_instance(
-                bounce_class(), {make_long(1), make_float(c.lo0), make_float(c.hi0), make_long(mode)});
+            t_object *x =
+                standin::new_instance(bounce_class(), {make_long(1), make_float(c.lo0),
+                                                       make_float(c.hi0), make_long(mode)});
             ASSERT_NE(x, nullptr);
             standin::send(x, 2, "float", {make_float(2000.0)});
             running r(x, {}, 16);
@@ -252,7 +276,8 @@ TEST_F(Robust, PtrOutputAfterABoundJump) {
                 return e->direction[0] == c.direction &&
                        (c.direction > 0 ? e->ball_loc[0] > c.beyond : e->ball_loc[0] < c.beyond);
             };
-            for (int f = 0; f < 100000 && !past(); ++f) ASSERT_TRUE(standin::perform(x, 1));
+            for (int f = 0; f < 100000 && !past(); ++f)
+                ASSERT_TRUE(standin::perform(x, 1));
             ASSERT_TRUE(past()) << "ball at " << e->ball_loc[0];
             const double from = e->ball_loc[0];
             standin::send(x, 0, "float", {make_float(c.lo1)});

@@ -1,8 +1,7 @@
-// Denormals: a host may run perform with flush-to-zero and denormals-are-zero both clear. A ball
-// that cannot move (at a rate of 3e38 Hz a frame's step vanishes against the ball's position)
-// gives a constant output, which the DC blocker then decays toward zero; after sixty seconds of
-// it at 44.1 kHz no subnormal value may be left in the blocker state, the balls or the output.
-// Perform must also leave the floating-point control state as it found it.
+// Denormals with flush-to-zero and denormals-are-zero clear, as a host may leave them: a ball that
+// cannot move (at 3e38 Hz a frame's step vanishes) gives a constant that the DC blocker decays;
+// after sixty seconds at 44.1 kHz no subnormal may be left in its state, the balls or the output.
+// Perform also leaves the floating-point control state as it found it.
 #include "plugin_harness.h"
 
 #include <cfenv>
@@ -58,7 +57,8 @@ TEST_F(Robust, DcBlockerDecayLeavesNoSubnormal) {
 #endif
             for (int v = 0; v < r.n; ++v) {
                 for (int f = 0; f < kVs; ++f) {
-                    if (is_subnormal(r.out(v)[f]) && subnormal_outputs++ == 0) first_subnormal = done + f;
+                    if (is_subnormal(r.out(v)[f]) && subnormal_outputs++ == 0)
+                        first_subnormal = done + f;
                 }
             }
         }
@@ -89,14 +89,16 @@ TEST_F(Robust, PerformKeepsTheFloatingPointControlState) {
 #else
     const unsigned saved = _mm_getcsr();
     const int saved_round = std::fegetround();
-    t_object *x = standin::new_instance(bounce_class(), {make_long(3), make_float(-1), make_float(1), make_long(1)});
+    t_object *x = standin::new_instance(
+        bounce_class(), {make_long(3), make_float(-1), make_float(1), make_long(1)});
     ASSERT_NE(x, nullptr);
     standin::send(x, 0, "dc", {make_long(1), make_long(0), make_long(1)});
     standin::send(x, 0, "fm", {make_long(1), make_long(2), make_float(0.7)});
     running r(x, {0, 1, 0, 1, 0, 0, 1, 0}, 64);
     ASSERT_TRUE(r.started);
     r.fill_ordinary(64);
-    const unsigned flush_modes[] = {0, kFlushToZero, kDenormalsAreZero, kFlushToZero | kDenormalsAreZero};
+    const unsigned flush_modes[] = {0, kFlushToZero, kDenormalsAreZero,
+                                    kFlushToZero | kDenormalsAreZero};
     const int roundings[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
     for (unsigned flush : flush_modes) {
         for (int rounding : roundings) {

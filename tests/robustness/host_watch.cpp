@@ -1,12 +1,7 @@
-// Host operations defined in the test program. The dynamic linker binds the plug-in's imports to
-// the program's definitions before the stand-in libraries', so each call here is counted and
-// then forwarded to the stand-in's own definition (the next one in lookup order). The perform
-// routine the plug-in installs through "dsp_add64" is replaced by a wrapper that marks the calling
-// thread as inside perform while it runs, and that is a real-time context for RealtimeSanitizer.
-//
-// Not covered: class_new, class_addmethod and object_method take argument lists that only their
-// caller knows, so they cannot be forwarded; the plug-in calls the first two at loading only,
-// and object_method on 32-bit builds only.
+// Host operations defined in the test program: the dynamic linker binds the plug-in's imports to
+// them before the stand-in's, so each call is counted, then forwarded to the stand-in's definition
+// (the next in lookup order). The perform routine installed through "dsp_add64" is wrapped to mark
+// its thread as inside perform, a real-time context for RealtimeSanitizer.
 #include "host_watch.h"
 
 #include "host_api.h"
@@ -124,10 +119,18 @@ void call_as_perform(void (*fn)()) {
     watched_perform(nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0, &r);
 }
 
-long perform_calls() { return performs.load(); }
-long host_calls_in_perform() { return calls_in.load(); }
-const char *last_call_in_perform() { return last_in.load(); }
-long host_calls_outside_perform() { return calls_out.load(); }
+long perform_calls() {
+    return performs.load();
+}
+long host_calls_in_perform() {
+    return calls_in.load();
+}
+const char *last_call_in_perform() {
+    return last_in.load();
+}
+long host_calls_outside_perform() {
+    return calls_out.load();
+}
 void clear() {
     performs = 0;
     calls_in = 0;
@@ -143,6 +146,9 @@ void clear() {
         return next_definition<ret(*) params>(next, #name) args;                                   \
     }
 
+// Not covered: class_new, class_addmethod and object_method take argument lists that only their
+// caller knows, so they cannot be forwarded; the plug-in calls the first two at loading only,
+// and object_method on 32-bit builds only.
 extern "C" {
 
 BOUNCE_FORWARD(t_max_err, class_register, (t_symbol * name_space, t_class *c), (name_space, c))
@@ -193,8 +199,8 @@ void *object_method_imp(void *x, void *s, void *p1, void *p2, void *p3, void *p4
         p2 = reinterpret_cast<void *>(&watched_perform);
         p4 = &r;
     }
-    return next_definition<void *(*)(void *, void *, void *, void *, void *, void *, void *,
-                                     void *, void *, void *)>(next, "object_method_imp")(
+    return next_definition<void *(*)(void *, void *, void *, void *, void *, void *, void *, void *,
+                                     void *, void *)>(next, "object_method_imp")(
         x, s, p1, p2, p3, p4, p5, p6, p7, p8);
 }
 

@@ -4,8 +4,8 @@
 
 namespace host_watch {
 
-long perform_calls();             // calls of a perform routine the plug-in installed
-long host_calls_in_perform();     // host operations the plug-in called from its perform routine
+long perform_calls();               // calls of a perform routine the plug-in installed
+long host_calls_in_perform();       // host operations the plug-in called from its perform routine
 const char *last_call_in_perform(); // the name of the last of them, or null
 long host_calls_outside_perform();
 void clear();

@@ -3,10 +3,10 @@
 // instance with its buffers.
 #pragma once
 
-#include "../plugin_fixture.h"
 #include "ball_range.h"
-#include "bounce_record.h"
+#include "plugin_fixture.h"
 #include "standin.h"
+#include "test_seed.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +19,9 @@
 
 namespace robustness {
 
-using record = bounce_max_record;
+using record = bounce_state;
 using ::bounce_class;
 using ::rec;
-
-// BOUNCE_TEST_SEED when set, else a fresh one; tests put it in their failure messages.
-inline std::uint64_t test_seed() {
-    static const std::uint64_t seed = []() -> std::uint64_t {
-        if (const char *s = std::getenv("BOUNCE_TEST_SEED")) return std::strtoull(s, nullptr, 0);
-        return (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-    }();
-    return seed;
-}
-inline std::string seed_note() { return "BOUNCE_TEST_SEED=" + std::to_string(test_seed()); }
 
 // A positive number from the environment, for run lengths.
 inline double env_number(const char *name, double fallback) {
@@ -71,10 +61,12 @@ struct running {
     const double *out(int v) const { return standin::output_buffer(x, v); }
     void fill(int k, double v, int frames) const {
         double *b = in(k);
-        for (int f = 0; f < frames; ++f) b[f] = v;
+        for (int f = 0; f < frames; ++f)
+            b[f] = v;
     }
     void fill_ordinary(int frames) const {
-        for (int k = 0; k < inlets; ++k) fill(k, ordinary_input(n, k), frames);
+        for (int k = 0; k < inlets; ++k)
+            fill(k, ordinary_input(n, k), frames);
     }
     // Index of the first non-finite output sample of the last block from frame `from` on
     // (voice-major), or -1.

@@ -1,8 +1,7 @@
 // Real-time safety of the perform path: over every mode, connection pattern and control setting,
-// perform allocates nothing, frees nothing, posts nothing and calls no host operation. The
-// stand-in counts allocations made during perform; on Linux host_watch counts the host operations
-// the plug-in calls from it. Built with -fsanitize=realtime the wrapped perform routine is also a
-// real-time context, so any allocation, lock or blocking system call in it stops the test.
+// perform allocates nothing, frees nothing, posts nothing and calls no host operation (the
+// stand-in counts allocations, host_watch on Linux the host calls). Built with -fsanitize=realtime
+// any allocation, lock or blocking system call in perform also stops the test.
 #include "plugin_harness.h"
 
 #ifdef BOUNCE_HOST_WATCH
@@ -29,9 +28,15 @@ constexpr bool kWatched = false;
 #endif
 #ifndef BOUNCE_HOST_WATCH
 namespace host_watch {
-inline long perform_calls() { return 0; }
-inline long host_calls_in_perform() { return 0; }
-inline const char *last_call_in_perform() { return nullptr; }
+inline long perform_calls() {
+    return 0;
+}
+inline long host_calls_in_perform() {
+    return 0;
+}
+inline const char *last_call_in_perform() {
+    return nullptr;
+}
 inline void clear() {}
 } // namespace host_watch
 #endif
@@ -75,20 +80,24 @@ TEST_F(Robust, PerformAllocatesNothingAndCallsNoHostOperation) {
                 for (bool dc : {false, true}) {
                     for (double shape : {0.7, -0.7, 0.05}) {
                         const int n = 1 + static_cast<int>(configurations % 10);
-                        const std::string what = "mode " + std::to_string(mode) + ", connections " +
-                                                 std::to_string(c) + ", fm " + std::to_string(fm) +
-                                                 ", dc " + std::to_string(dc) + ", shape " +
-                                                 std::to_string(shape) + ", voices " + std::to_string(n);
+                        const std::string what =
+                            "mode " + std::to_string(mode) + ", connections " + std::to_string(c) +
+                            ", fm " + std::to_string(fm) + ", dc " + std::to_string(dc) +
+                            ", shape " + std::to_string(shape) + ", voices " + std::to_string(n);
                         SCOPED_TRACE(what);
-                        t_object *x = standin::new_instance(
-                            bounce_class(), {make_long(n), make_float(-1), make_float(1), make_long(mode)});
+                        t_object *x =
+                            standin::new_instance(bounce_class(), {make_long(n), make_float(-1),
+                                                                   make_float(1), make_long(mode)});
                         ASSERT_NE(x, nullptr);
                         std::vector<short> counts(2 * n + 2, 0);
                         for (size_t k = 0; k < counts.size(); ++k)
                             counts[k] = c == all || (c == mixed && k % 3 == 1);
                         for (int v = 1; v <= n; ++v) {
                             standin::send(x, 0, "shape", {make_long(v), make_float(shape)});
-                            if (fm) standin::send(x, 0, "fm", {make_long(v), make_long(n + 1 - v), make_float(0.8)});
+                            if (fm)
+                                standin::send(
+                                    x, 0, "fm",
+                                    {make_long(v), make_long(n + 1 - v), make_float(0.8)});
                         }
                         if (dc) standin::send(x, 0, "dc", std::vector<t_atom>(n, make_long(1)));
                         for (int vs : {1, 64, 4096}) {
@@ -99,7 +108,8 @@ TEST_F(Robust, PerformAllocatesNothingAndCallsNoHostOperation) {
                                 standin::clear_console();
                                 ASSERT_TRUE(standin::perform(x, frames));
                                 ++blocks;
-                                EXPECT_TRUE(standin::console_lines().empty()) << standin::console_lines().front();
+                                EXPECT_TRUE(standin::console_lines().empty())
+                                    << standin::console_lines().front();
                             }
                             // Between blocks the host changes the rate and a message arrives.
                             standin::set_sample_rate(vs == 64 ? 96000.0 : 44100.0);
@@ -109,7 +119,8 @@ TEST_F(Robust, PerformAllocatesNothingAndCallsNoHostOperation) {
                         ASSERT_EQ(m.allocations_in_perform, 0u);
                         ASSERT_EQ(m.frees_in_perform, 0u);
                         const char *last = host_watch::last_call_in_perform();
-                        ASSERT_EQ(host_watch::host_calls_in_perform(), 0) << "last: " << (last ? last : "");
+                        ASSERT_EQ(host_watch::host_calls_in_perform(), 0)
+                            << "last: " << (last ? last : "");
                         standin::free_instance(x);
                         ++configurations;
                     }

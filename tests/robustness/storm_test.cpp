@@ -4,10 +4,10 @@
 #include "plugin_harness.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace robustness {
@@ -19,17 +19,28 @@ using standin::make_long;
 // One random message of any kind, with ordinary values (so the output must stay finite), to a
 // random inlet of an n-voice instance.
 void send_random_message(t_object *x, int n, std::mt19937_64 &rng) {
-    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+    auto uni = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(rng);
+    };
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     const int inlet = pick(0, 2 * n + 1);
     switch (pick(0, 9)) {
-    case 0: standin::send(x, inlet, "float", {make_float(uni(-2.0, 2.0))}); break; // any role
-    case 1: standin::send(x, pick(0, 1), "float", {make_float(uni(-2.0, 2.0))}); break;
-    case 2: standin::send(x, pick(2, n + 1), "float", {make_float(uni(-22000.0, 22000.0))}); break;
-    case 3: standin::send(x, pick(n + 2, 2 * n + 1), "float", {make_float(uni(-0.2, 1.2))}); break;
+    case 0:
+        standin::send(x, inlet, "float", {make_float(uni(-2.0, 2.0))});
+        break; // any role
+    case 1:
+        standin::send(x, pick(0, 1), "float", {make_float(uni(-2.0, 2.0))});
+        break;
+    case 2:
+        standin::send(x, pick(2, n + 1), "float", {make_float(uni(-22000.0, 22000.0))});
+        break;
+    case 3:
+        standin::send(x, pick(n + 2, 2 * n + 1), "float", {make_float(uni(-0.2, 1.2))});
+        break;
     case 4: {
         std::vector<t_atom> flags;
-        for (int i = pick(0, n + 1); i > 0; --i) flags.push_back(make_long(pick(-3, 300)));
+        for (int i = pick(0, n + 1); i > 0; --i)
+            flags.push_back(make_long(pick(-3, 300)));
         standin::send(x, inlet, "dc", flags);
         break;
     }
@@ -38,16 +49,24 @@ void send_random_message(t_object *x, int n, std::mt19937_64 &rng) {
                       {make_long(pick(0, 15) ? pick(1, n) : 0), make_long(pick(1, n)),
                        make_float(uni(-60.0, 60.0))});
         break;
-    case 6: standin::send(x, inlet, "fmoff", {}); break;
-    case 7: standin::send(x, inlet, "shape", {make_long(pick(0, n + 1)), make_float(uni(-1.5, 1.5))}); break;
-    case 8: standin::send(x, inlet, "fmax", {make_float(uni(-10.0, 20000.0))}); break;
-    default: standin::send(x, inlet, "bang", {}); break;
+    case 6:
+        standin::send(x, inlet, "fmoff", {});
+        break;
+    case 7:
+        standin::send(x, inlet, "shape", {make_long(pick(0, n + 1)), make_float(uni(-1.5, 1.5))});
+        break;
+    case 8:
+        standin::send(x, inlet, "fmax", {make_float(uni(-10.0, 20000.0))});
+        break;
+    default:
+        standin::send(x, inlet, "bang", {});
+        break;
     }
 }
 
 TEST_F(Robust, MessageStormWhileRendering) {
     const double seconds = env_number("BOUNCE_STORM_SECONDS", 2.0);
-    SCOPED_TRACE(seed_note());
+    SCOPED_TRACE(bounce_seed_note());
     struct target {
         running r;
         int signal_lo; // an inlet whose signal the renderer writes
@@ -62,7 +81,8 @@ TEST_F(Robust, MessageStormWhileRendering) {
     std::vector<running> targets;
     targets.emplace_back(a, std::vector<short>{1, 0, 0, 1, 0, 0, 0, 0, 1, 0}, 64);
     targets.emplace_back(b, std::vector<short>{0, 1, 0, 0, 0, 0, 0, 0}, 64);
-    for (const running &t : targets) ASSERT_TRUE(t.started);
+    for (const running &t : targets)
+        ASSERT_TRUE(t.started);
 
     // A start gate for the three threads. Not std::barrier: libstdc++ 12's atomic wait can miss a
     // wake-up on Windows and hang there.
@@ -83,7 +103,7 @@ TEST_F(Robust, MessageStormWhileRendering) {
     std::string first_bad;
 
     auto sender = [&](int id) {
-        std::mt19937_64 rng(test_seed() + 1 + id);
+        std::mt19937_64 rng(bounce_test_seed() + 1 + id);
         start_together();
         long count = 0;
         while (!stop.load(std::memory_order_relaxed)) {
@@ -96,7 +116,7 @@ TEST_F(Robust, MessageStormWhileRendering) {
     };
     std::thread s0(sender, 0), s1(sender, 1);
     std::thread renderer([&] {
-        std::mt19937_64 rng(test_seed());
+        std::mt19937_64 rng(bounce_test_seed());
         start_together();
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -107,7 +127,8 @@ TEST_F(Robust, MessageStormWhileRendering) {
                     double *in = t.in(k);
                     const double base = ordinary_input(t.n, k);
                     for (int f = 0; f < frames; ++f)
-                        in[f] = base + 0.3 * std::sin(0.001 * static_cast<double>(frames_total + f) + k);
+                        in[f] = base +
+                                0.3 * std::sin(0.001 * static_cast<double>(frames_total + f) + k);
                 }
                 if (!standin::perform(t.x, frames)) {
                     first_bad = "perform refused a block";
@@ -138,7 +159,8 @@ TEST_F(Robust, MessageStormWhileRendering) {
     EXPECT_GT(sent[1].load(), 0);
     EXPECT_GT(blocks, 0);
     EXPECT_EQ(bad_samples, 0) << first_bad;
-    for (running &t : targets) standin::free_instance(t.x);
+    for (running &t : targets)
+        standin::free_instance(t.x);
 }
 
 } // namespace

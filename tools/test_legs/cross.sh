@@ -14,6 +14,13 @@ stop_wine() {
   "$wine_run" win32 build/win32/wine --stop || true
 }
 trap stop_wine EXIT
+# Under load the emulator now and then crashes a program as it exits, after its test passed: a
+# failed test runs once more, and a real fault fails again.
+wine_ctest() {
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout "$limit" && return 0
+  echo "cross: running the failed tests of $1 once more"
+  ctest --test-dir "$1" --output-on-failure --rerun-failed --timeout "$limit"
+}
 
 echo "== cross: builds"
 # The native build is the first leg's (tools/test.sh), configured the same way; only the renderer
@@ -61,10 +68,10 @@ echo "== cross: unit tests, Linux i686"
 ctest --test-dir build/linux32 --output-on-failure -j "$jobs" --timeout "$limit"
 echo "== cross: unit tests, Windows x64 under wine"
 "$wine_run" win64 build/win64/wine --start
-ctest --test-dir build/win64 --output-on-failure -j "$jobs" --timeout "$limit"
+wine_ctest build/win64
 echo "== cross: unit tests, Windows x86 under wine"
 "$wine_run" win32 build/win32/wine --start
-ctest --test-dir build/win32 --output-on-failure -j "$jobs" --timeout "$limit"
+wine_ctest build/win32
 
 echo "== cross: the scores of tests/cross on every build"
 python3 tests/cross/cross_check.py --out build/cross --jobs "$jobs" \

@@ -2,7 +2,7 @@
 // test framework here: the fuzzer uses it too.
 #pragma once
 
-#include "bounce_record.h"
+#include "bounce_engine.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -16,9 +16,8 @@ constexpr double kLeastWidth = 0.0044; // the loop's least range width
 
 // The outer range of a block's last frame as the loop sees it: the signal where the inlet is
 // connected, else the stored bound, with an inverted or too narrow range raised as the loop does.
-template <class H>
-void last_frame_range(const t_bounce<H> *x, const double *lo_signal, const double *hi_signal,
-                      long frames, double *lo, double *hi) {
+inline void last_frame_range(const bounce_state *x, const double *lo_signal,
+                             const double *hi_signal, long frames, double *lo, double *hi) {
     *lo = x->bound_lo_conn ? lo_signal[frames - 1] : x->bound_lo;
     *hi = x->bound_hi_conn ? hi_signal[frames - 1] : x->bound_hi;
     if (*lo > *hi - kLeastWidth) *hi = static_cast<double>(x->voice_count + 1) * kLeastWidth + *lo;
@@ -30,7 +29,7 @@ void last_frame_range(const t_bounce<H> *x, const double *lo_signal, const doubl
 // is now, not as it was during the frame, so the check takes the outer upper bound (or the least
 // width) as the ceiling. The loop's own arithmetic gives these bounds exactly: no slack. Empty
 // when every ball is inside, else what is wrong.
-template <class H> std::string balls_outside(const t_bounce<H> *x, double lo, double hi) {
+inline std::string balls_outside(const bounce_state *x, double lo, double hi) {
     const int n = static_cast<int>(x->voice_count);
     double floor = lo;
     for (int v = 0; v < n; ++v) {
@@ -38,8 +37,8 @@ template <class H> std::string balls_outside(const t_bounce<H> *x, double lo, do
         const double ceiling = std::max(hi, floor + kLeastWidth);
         if (!(ball >= floor && ball <= ceiling)) {
             char what[160];
-            std::snprintf(what, sizeof what, "ball %d at %.17g outside [%.17g, %.17g]", v + 1,
-                          ball, floor, ceiling);
+            std::snprintf(what, sizeof what, "ball %d at %.17g outside [%.17g, %.17g]", v + 1, ball,
+                          floor, ceiling);
             return what;
         }
         floor = ball < lo ? lo : ball;
@@ -47,6 +46,8 @@ template <class H> std::string balls_outside(const t_bounce<H> *x, double lo, do
     return {};
 }
 
-inline bool is_subnormal(double v) { return v != 0.0 && std::fabs(v) < DBL_MIN; }
+inline bool is_subnormal(double v) {
+    return v != 0.0 && std::fabs(v) < DBL_MIN;
+}
 
 } // namespace robustness

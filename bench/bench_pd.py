@@ -3,7 +3,7 @@
 ten triangle oscillators made of phasor~ and arithmetic, each alone in a switched subpatch, with
 [realtime] around a long render. A benchmark, not a test: it prints a Markdown report.
 
-  tests/pd/bench_pd.py --external-dir build/native/pd [--seconds 20] [--rounds 5] [--write FILE]
+  bench/bench_pd.py --external-dir build/native/pd [--seconds 20] [--rounds 5] [--write FILE]
 """
 
 import argparse
@@ -16,7 +16,8 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The harness that runs Pd for the tests (tests/pd) runs it here too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "pd"))
 import pd_harness as h  # noqa: E402
 
 VOICES = 10
@@ -153,7 +154,7 @@ no modulation, no signal inputs). Produced with
 
 ```sh
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build build/native
-/usr/bin/python3 tests/pd/bench_pd.py --external-dir build/native/pd --seconds 60 --rounds 5 \\
+/usr/bin/python3 bench/bench_pd.py --external-dir build/native/pd --seconds 60 --rounds 5 \\
     --write docs/performance_pd.md
 ```
 

@@ -3,7 +3,7 @@
 // any allocation during perform.
 #pragma once
 
-#include "bounce_record.h"
+#include "plugin_record.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,6 @@ inline t_class *bounce_class() {
     }();
     return c;
 }
-
-using bounce_max_record = t_bounce<t_pxobject>;
-inline bounce_max_record *rec(t_object *x) { return reinterpret_cast<bounce_max_record *>(x); }
 
 class plugin_test : public testing::Test {
   protected:

@@ -1,0 +1,51 @@
+// Engine cost per voice-frame, timed with the standard clock alone, so that the same program
+// builds natively and as WebAssembly for Node: bench/web_bench.mjs runs both and sets them side by
+// side. The patches are bench_patch.h's; every configuration's best lap is printed, one per line,
+// as "name<TAB>ns per voice-frame".
+//
+//   portable_bench [laps]      (default 7, after one lap to warm up)
+#include "bench_patch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr long kBlocksPerLap = 4000;
+
+template <class Patch> double best_lap_ns(Patch &patch, const double *last, int voices, int laps) {
+    double best = std::numeric_limits<double>::infinity();
+    volatile double sink = 0;
+    for (int lap = 0; lap <= laps; ++lap) {
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < kBlocksPerLap; ++i) {
+            patch.block();
+            sink = *last;
+        }
+        const std::chrono::duration<double, std::nano> took =
+            std::chrono::steady_clock::now() - start;
+        // Lap 0 warms up (caches, and in WebAssembly the optimising tier).
+        if (lap > 0) best = std::min(best, took.count() / (kBlocksPerLap * kBenchBlock * voices));
+    }
+    (void)sink;
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const int laps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    constexpr int voices = 10;
+    for (t_int mode : {0, 1}) {
+        bench_instance b(voices, mode, false, false);
+        std::printf("%d voices, mode %d\t%.3f\n", voices, static_cast<int>(mode),
+                    best_lap_ns(b, &b.out[0][kBenchBlock - 1], voices, laps));
+    }
+    triangle_bank floor(voices);
+    std::printf("triangle floor, %d voices\t%.3f\n", voices,
+                best_lap_ns(floor, &floor.out[0][kBenchBlock - 1], voices, laps));
+    return 0;
+}
