@@ -270,6 +270,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             vd g2t, b2t, gt, bt;
             if constexpr (SIG) {
                 const t_double *in[W];
+#pragma GCC unroll 4
                 for (int l = 0; l < W; ++l) {
                     const long f = h - ((j - 1) * W + l);
                     long at = f & hz_mask[P][j][l];
@@ -403,9 +404,11 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             V::store(out, sample);
             if constexpr (MODE == 0) {
                 // The rare lanes' samples are final; the others wait for the shaping pass.
-                for (int l = 0; l < W; ++l) {
-                    if (rare_lanes_set >> l & 1)
-                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                if (rare_lanes_set) {
+                    for (int l = 0; l < W; ++l) {
+                        if (rare_lanes_set >> l & 1)
+                            reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                    }
                 }
                 vd mid, half, ph;
                 phase(P, j, nb, lo, hi, mid, half, ph);
@@ -417,6 +420,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 staged_lanes[P][slot][j] = lanes & ~rare_lanes_set;
             } else if constexpr (MASKED) {
                 const int lanes = V::movemask(active);
+#pragma GCC unroll 4
                 for (int l = 0; l < W; ++l) {
                     if (lanes >> l & 1) reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
                 }
@@ -448,6 +452,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     // lane 0's value wins: no branch on the voice count.
     [[gnu::always_inline]] inline void store_valid(int p, int j, long h,
                                                    const t_double *out) const {
+#pragma GCC unroll 4
         for (int l = W - 1; l >= 0; --l)
             reinterpret_cast<t_double *>(out_at[p][j][l])[h] = out[l];
     }
@@ -458,6 +463,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const long steps = ((count[P] - 1) & (K - 1)) + 1;
         for (long i = 0; i < steps; ++i) {
             const long h = (last_step[P] - 2 * (steps - 1 - i)) >> 1;
+#pragma GCC unroll 4
             for (int j = 1; j <= NP; ++j) {
                 const vd sample = shape(
                     P, j, V::load(&staged_pos[P][i][j * W]), V::load(&staged_mid[P][i][j * W]),
