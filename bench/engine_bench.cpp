@@ -14,6 +14,12 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+// The engine's own loops beside the block render, where the engine has them (a baseline engine
+// of tools/perf_report.py may not).
+#if __has_include("wavefront_job.h")
+#include "sample_loop.h"
+#define BOUNCE_BENCH_LOOPS 1
+#endif
 
 namespace {
 
@@ -50,6 +56,27 @@ void bm_engine(benchmark::State &state) {
     bench_instance b(voices, state.range(1), state.range(2) != 0, state.range(3) != 0);
     time_engine(state, b, voices);
 }
+
+#if defined(BOUNCE_BENCH_LOOPS)
+// The same patch through one of the engine's loops: the wavefront loop kept to its SSE2 kernel
+// (path 1), or the plain loop (path 2), which renders every block the wavefront does not take.
+void bm_engine_loop(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    const bool plain = state.range(3) == 2;
+    bench_instance b(voices, state.range(1), false, state.range(2) != 0,
+                     state.range(4) ? kRareTurnScale : 1.0);
+    b.x.wavefront_sse2_only = state.range(3) == 1;
+    for (auto _ : state) {
+        if (plain) {
+            bounce_render_block_plain(&b.x, b.ins.data(), b.outs.data(), kBlock);
+        } else {
+            b.block();
+        }
+        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
+    }
+    set_voice_frames(state, voices);
+}
+#endif
 
 // The floor: the same number of plain triangle oscillators.
 void bm_triangle_floor(benchmark::State &state) {
@@ -122,12 +149,92 @@ std::string base_name(const std::string &name) {
     return name.substr(0, name.find("/repeats"));
 }
 
+// The targets' table: each configuration in the plain loop (before), in the block render (the
+// wavefront where it applies) and on the SSE2 kernel, as ns per voice-frame and as a ratio to
+// the triangle floor of the same voice count, all from this run.
+void print_targets(const std::map<std::string, double> &best) {
+    const auto get = [&](const std::string &name) {
+        const auto it = best.find(name);
+        return it == best.end() ? 0.0 : it->second;
+    };
+    const auto cell = [&](double ns, int voices) {
+        const double floor = get("bm_triangle_floor/voices:" + std::to_string(voices));
+        char text[48];
+        if (ns > 0 && floor > 0) {
+            std::snprintf(text, sizeof text, "%.2f ns (%.1fx)", ns, ns / floor);
+        } else {
+            std::snprintf(text, sizeof text, "-");
+        }
+        return std::string(text);
+    };
+    const auto loop = [](int v, int m, int hz, int path, int rare) {
+        return "bm_engine_loop/voices:" + std::to_string(v) + "/mode:" + std::to_string(m) +
+               "/hz_signals:" + std::to_string(hz) + "/loop:" + std::to_string(path) +
+               "/rare_turns:" + std::to_string(rare);
+    };
+    const auto engine = [](int v, int m, int fm, int hz) {
+        return "bm_engine/voices:" + std::to_string(v) + "/mode:" + std::to_string(m) +
+               "/matrix:" + std::to_string(fm) + "/hz_signals:" + std::to_string(hz);
+    };
+    struct row {
+        const char *label;
+        int voices, mode, hz, rare;
+        const char *target;
+    };
+    const row rows[] = {
+        {"10 voices, mode 1, stored parameters", 10, 1, 0, 0, "<= 3x"},
+        {"10 voices, mode 0, stored parameters", 10, 0, 0, 0, "<= 5x"},
+        {"10 voices, a frequency signal on every voice, mode 1", 10, 1, 1, 0, "<= 4x"},
+        {"10 voices, a frequency signal on every voice, mode 0", 10, 0, 1, 0, "<= 6x"},
+        {"10 voices, mode 1, a hundredth of the frequencies", 10, 1, 0, 1, "<= 3x"},
+        {"10 voices, mode 0, a hundredth of the frequencies", 10, 0, 0, 1, "<= 5x"},
+        {"5 voices, mode 1, stored parameters", 5, 1, 0, 0, "no worse"},
+        {"5 voices, mode 0, stored parameters", 5, 0, 0, 0, "no worse"},
+        {"5 voices, mode 1, frequency signals", 5, 1, 1, 0, "no worse"},
+        {"5 voices, mode 0, frequency signals", 5, 0, 1, 0, "no worse"},
+        {"3 voices, mode 1, stored parameters", 3, 1, 0, 0, "no worse"},
+        {"3 voices, mode 0, stored parameters", 3, 0, 0, 0, "no worse"},
+        {"3 voices, mode 1, frequency signals", 3, 1, 1, 0, "no worse"},
+        {"3 voices, mode 0, frequency signals", 3, 0, 1, 0, "no worse"},
+        {"2 voices, mode 1, stored parameters", 2, 1, 0, 0, "no worse"},
+        {"2 voices, mode 0, stored parameters", 2, 0, 0, 0, "no worse"},
+    };
+    std::printf("\n| configuration | plain loop | block render | SSE2 kernel | target |\n"
+                "|---|---|---|---|---|\n");
+    for (const row &r : rows) {
+        const double now =
+            r.rare ? get("bm_engine_rare_turns/voices:10/mode:" + std::to_string(r.mode))
+                   : get(engine(r.voices, r.mode, 0, r.hz));
+        std::printf("| %s | %s | %s | %s | %s |\n", r.label,
+                    cell(get(loop(r.voices, r.mode, r.hz, 2, r.rare)), r.voices).c_str(),
+                    cell(now, r.voices).c_str(),
+                    cell(get(loop(r.voices, r.mode, r.hz, 1, r.rare)), r.voices).c_str(), r.target);
+    }
+    // One voice and the full matrix keep the plain loop: the matrix couples every voice to every
+    // other within a frame, which no wavefront can order.
+    for (int m = 0; m < 2; ++m) {
+        std::printf("| 1 voice, mode %d, stored hz / hz signals | | %s / %s | | <= 4x |\n", m,
+                    cell(get(engine(1, m, 0, 0)), 1).c_str(),
+                    cell(get(engine(1, m, 0, 1)), 1).c_str());
+        std::printf("| 10 voices, mode %d, full matrix | | %s | | nothing slower |\n", m,
+                    cell(get(engine(10, m, 1, 0)), 10).c_str());
+    }
+    std::printf("| create + release, 1 / 10 voices | | %.2f / %.2f us | | <= 25 us |\n",
+                get("bm_create_release/voices:1") / 1e3, get("bm_create_release/voices:10") / 1e3);
+}
+
 } // namespace
 
-BENCHMARK(bm_triangle_floor)->ArgName("voices")->Arg(1)->Arg(3)->Arg(10);
+BENCHMARK(bm_triangle_floor)->ArgName("voices")->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Arg(10);
 BENCHMARK(bm_engine)
     ->ArgNames({"voices", "mode", "matrix", "hz_signals"})
-    ->ArgsProduct({{1, 3, 10}, {0, 1}, {0, 1}, {0, 1}});
+    ->ArgsProduct({{1, 2, 3, 5, 10}, {0, 1}, {0, 1}, {0, 1}});
+#if defined(BOUNCE_BENCH_LOOPS)
+BENCHMARK(bm_engine_loop)
+    ->ArgNames({"voices", "mode", "hz_signals", "loop", "rare_turns"})
+    ->ArgsProduct({{2, 3, 5, 10}, {0, 1}, {0, 1}, {1, 2}, {0}})
+    ->ArgsProduct({{10}, {0, 1}, {0}, {1, 2}, {1}});
+#endif
 BENCHMARK(bm_engine_rare_turns)->ArgNames({"voices", "mode"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_motion_floor)->ArgNames({"voices", "rare_turns"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_create_release)->ArgName("voices")->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
@@ -161,6 +268,7 @@ int main(int argc, char **argv) {
         if (name.rfind("bm_create_release", 0) == 0)
             std::printf("%-48s %11.2f us\n", name.c_str(), ns / 1e3);
     }
+    print_targets(best);
     const auto fresh = best.find("bm_dc_block/decayed:0"),
                decayed = best.find("bm_dc_block/decayed:1");
     if (fresh != best.end() && decayed != best.end())

@@ -26,8 +26,12 @@
 #include <cstdint>
 #include <limits>
 
-// Fewer voices leave too little independent work per step for the wavefront to pay.
-constexpr t_int kWavefrontLeastVoices = 2;
+// Fewer voices leave too little independent work per step for the wavefront to pay (measured:
+// two voices run faster in the plain loop, three faster along the wavefront).
+constexpr t_int kWavefrontLeastVoices = 3;
+// Up to four voices, two to a parity, fill an SSE2 vector as well as a 256-bit one half-empty;
+// from five the 256-bit kernel steps one vector a parity where SSE2 steps two or three.
+constexpr t_int kWavefrontWideVoices = 5;
 // Bounds, balls and folds within this magnitude keep every rounding error far below the least
 // width, which the kernel's exact selections rely on.
 constexpr t_double kWavefrontMaxMagnitude = 65536.0;
@@ -330,7 +334,7 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     job.rare = &wavefront_rare_step<X>;
     job.context = x;
 
-    if (!x->wavefront_sse2_only && wavefront_avx_available()) {
+    if (n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available()) {
         wavefront_run_avx(job);
     } else {
         wavefront_run_sse2(job);
