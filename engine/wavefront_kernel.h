@@ -62,8 +62,9 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     const t_double *hz_at[2][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[2][NX][W];
     // Mode 1: the turns of the last steps of each parity, and the bound each turned at.
-    std::uint64_t hist_up[2][NX], hist_dn[2][NX];
-    alignas(32) t_double staged_bound[2][K][NX * W];
+    std::uint64_t hist_turn[2][NX];
+    alignas(32) t_double staged_bound[MODE == 1 ? 2 : 1][K][NX * W];
+    alignas(32) t_double staged_rising[MODE == 1 ? 2 : 1][K][NX * W]; // the direction before
     // Mode 1: each step's t where it is not the block's (with a signal, or capped; else 0).
     alignas(32) t_double staged_t[MODE == 1 ? 2 : 1][K][NX * W];
     // Mode 0: each step's positions and phases, shaped after K steps of a parity (in line, the
@@ -107,7 +108,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                         hz_at[p][j][l] = &kPaddingFrequency;
                     }
                 }
-                hist_up[p][j] = hist_dn[p][j] = 0;
+                hist_turn[p][j] = 0;
                 valid_lanes[p][j] = 0;
             }
             count[p] = 0;
@@ -246,8 +247,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 if (!(lowest <= s && highest >= s - 2 * (frames - 1))) {
                     up[j] = dn[j] = zero;
                     if constexpr (MODE == 1) {
-                        hist_up[P][j] <<= W;
-                        hist_dn[P][j] <<= W;
+                        hist_turn[P][j] <<= W;
                     } else {
                         staged_lanes[P][slot][j] = 0;
                     }
@@ -429,8 +429,9 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             }
             if constexpr (MODE == 1) {
                 V::store(&staged_bound[P][slot][j * W], bound);
-                hist_up[P][j] = hist_up[P][j] << W | static_cast<unsigned>(V::movemask(hu));
-                hist_dn[P][j] = hist_dn[P][j] << W | static_cast<unsigned>(V::movemask(hd));
+                V::store(&staged_rising[P][slot][j * W], r0);
+                hist_turn[P][j] =
+                    hist_turn[P][j] << W | static_cast<unsigned>(V::movemask(V::or_(hu, hd)));
             }
         }
 // The redirects land on the other parity: a turn at the upper bound sends the voice above
@@ -499,59 +500,58 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         constexpr int NP = P ? NVO : NVE;
         constexpr unsigned kLogW = W == 4 ? 2 : 1;
         constexpr long kRowStride = 2 * kWavefrontSlots; // one field to the next
+        static_assert(wf_b == wf_grad + 1 && wf_bma == wf_amb + 1 && wf_dn_bt == wf_up_at + 4 &&
+                      wf_dn_c1 == wf_up_c1 + 4 && wf_dn_denom == wf_up_denom + 4 &&
+                      wf_dn_b2 == wf_up_a2 + 4);
         const unsigned long c_last = static_cast<unsigned long>(count[P] - 1);
         const long h_last = last_step[P] >> 1;
         for (int j = 1; j <= NP; ++j) {
             const t_double *const bounds = &staged_bound[P][0][j * W];
             const t_double *const own_t = &staged_t[P][0][j * W];
+            const t_double *const dirs = &staged_rising[P][0][j * W];
             const t_double *const row = rows + P * kWavefrontSlots + (j - 1) * W;
-            for (int rising_turn = 1; rising_turn >= 0; --rising_turn) {
-                std::uint64_t word = rising_turn ? hist_up[P][j] : hist_dn[P][j];
-                while (word) {
-                    const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
-                    word &= word - 1;
-                    const unsigned ago = bit >> kLogW, l = bit & (W - 1);
-                    const unsigned long staged = ((c_last - ago) & (K - 1)) * (NX * W) + l;
-                    const t_double bound = bounds[staged];
-                    const t_double t = own_t[staged];
-                    t_double *const at =
-                        reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
-                    const t_double *const r = row + l;
-                    const t_double p = *at;
-                    const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
-                    const t_double amb = r[wf_amb * kRowStride], bma = r[wf_bma * kRowStride];
-                    t_double denom, sq, off, c1;
-                    if (SIG || t != 0.0) {
-                        // The corner's own t: its parts as ptr_correctmax (min) makes them.
-                        const t_double slope = rising_turn ? a : b;
-                        denom = (slope + slope) * slope * t;
-                        sq = (rising_turn ? bma : amb) / (denom + denom);
-                        off = slope * t;
-                        c1 = (slope * t) * (a + b);
-                    } else if (rising_turn) {
-                        denom = r[wf_up_denom * kRowStride];
-                        sq = r[wf_up_a2 * kRowStride];
-                        off = r[wf_up_at * kRowStride];
-                        c1 = r[wf_up_c1 * kRowStride];
-                    } else {
-                        denom = r[wf_dn_denom * kRowStride];
-                        sq = r[wf_dn_b2 * kRowStride];
-                        off = r[wf_dn_bt * kRowStride];
-                        c1 = r[wf_dn_c1 * kRowStride];
-                    }
-                    const t_double d = off - bound;
-                    if (rising_turn) {
-                        const t_double a1 = (c1 + amb * bound) / denom;
-                        const t_double a0 = (d * (bma * d)) / (denom + denom);
-                        *at = (sq * p) * p + a1 * p + a0;
-                    } else {
-                        const t_double b1 = (c1 + bma * bound) / denom;
-                        const t_double b0 = ((d * d) * amb) / (denom + denom);
-                        *at = (sq * p) * p + b1 * p + b0;
-                    }
+            std::uint64_t word = hist_turn[P][j];
+            while (word) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
+                word &= word - 1;
+                const unsigned ago = bit >> kLogW, l = bit & (W - 1);
+                const unsigned long staged = ((c_last - ago) & (K - 1)) * (NX * W) + l;
+                const t_double bound = bounds[staged];
+                const t_double t = own_t[staged];
+                // The turn's kind picks each constant by its place among the rows, without a
+                // branch: ptr_correctmax at the upper bound, ptr_correctmin at the lower one.
+                const long falling = !V::is_set(dirs[staged]);
+                t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
+                const t_double *const r = row + l;
+                const t_double p = *at;
+                const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
+                const t_double amb = r[wf_amb * kRowStride], bma = r[wf_bma * kRowStride];
+                t_double denom, sq, off, c1;
+                if (SIG || t != 0.0) {
+                    // The corner's own t: its parts as ptr_correctmax (min) makes them.
+                    const t_double slope = r[(wf_grad + falling) * kRowStride];
+                    denom = (slope + slope) * slope * t;
+                    sq = r[(wf_bma - falling) * kRowStride] / (denom + denom);
+                    off = slope * t;
+                    c1 = (slope * t) * (a + b);
+                } else {
+                    const t_double *const k = r + 4 * falling * kRowStride;
+                    denom = k[wf_up_denom * kRowStride];
+                    sq = k[wf_up_a2 * kRowStride];
+                    off = k[wf_up_at * kRowStride];
+                    c1 = k[wf_up_c1 * kRowStride];
                 }
+                const t_double d = off - bound;
+                // Rising: (c1 + amb * bound) and d * (bma * d); falling: (c1 + bma * bound) and
+                // (d * d) * amb, each over its denominators.
+                const t_double lin = (c1 + r[(wf_amb + falling) * kRowStride] * bound) / denom;
+                t_double con_num[2];
+                con_num[0] = d * (bma * d);
+                con_num[1] = (d * d) * amb;
+                const t_double con = con_num[falling] / (denom + denom);
+                *at = (sq * p) * p + lin * p + con;
             }
-            hist_up[P][j] = hist_dn[P][j] = 0;
+            hist_turn[P][j] = 0;
         }
     }
 

@@ -54,12 +54,23 @@ def build(engine_dir, out_dir):
                 f.write(OLD_ENGINE_DOOR.format(engine=engine_dir))
             includes = ["-I", door] + includes
     sources = sorted(glob.glob(os.path.join(engine_dir, "*.cpp")))
+    # The 256-bit kernel is built with AVX, as engine/CMakeLists.txt builds it; the others not.
+    wide = os.path.join(engine_dir, "wavefront_avx.cpp")
+    defines = []
+    if wide in sources:
+        sources.remove(wide)
+        defines = ["-DBOUNCE_WAVEFRONT_AVX"]
+        obj = os.path.join(out_dir, "wavefront_avx.o")
+        subprocess.run(["g++", *FLAGS, *defines, "-mavx", *includes, "-c", wide, "-o", obj],
+                       check=True)
+        sources.append(obj)
     bench = os.path.join(out_dir, "engine_bench")
     count = os.path.join(out_dir, "instruction_count")
-    subprocess.run(["g++", *FLAGS, *includes, os.path.join(ROOT, "bench/engine_bench.cpp"),
+    subprocess.run(["g++", *FLAGS, *defines, *includes, os.path.join(ROOT, "bench/engine_bench.cpp"),
                     *sources, "-lbenchmark", "-lpthread", "-o", bench], check=True)
-    subprocess.run(["g++", *FLAGS, *includes, os.path.join(ROOT, "bench/instruction_count.cpp"),
-                    *sources, "-o", count], check=True)
+    subprocess.run(["g++", *FLAGS, *defines, *includes,
+                    os.path.join(ROOT, "bench/instruction_count.cpp"), *sources, "-o", count],
+                   check=True)
     return bench, count
 
 
