@@ -44,7 +44,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
     static constexpr int NX = NV + 2;
     // Steps of one parity per turn history word (W bits a step).
-    static constexpr int K = 64 / W;
+    // Mode 0 shapes after the same number of steps, which bounds its staged samples.
+    static constexpr int K = MODE == 1 ? 64 / W : 16;
+    // The staging of the other mode takes one entry.
+    static constexpr int K0 = MODE == 0 ? K : 1, K1 = MODE == 1 ? K : 1;
     static_assert(NV * W <= kWavefrontSlots);
 
     wavefront_job &job;
@@ -63,18 +66,18 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     long hz_mask[2][NX][W];
     // Mode 1: the turns of the last steps of each parity, and the bound each turned at.
     std::uint64_t hist_turn[2][NX];
-    alignas(32) t_double staged_bound[MODE == 1 ? 2 : 1][K][NX * W];
-    alignas(32) t_double staged_rising[MODE == 1 ? 2 : 1][K][NX * W]; // the direction before
+    alignas(32) t_double staged_bound[2][K1][NV * W];
+    alignas(32) t_double staged_rising[2][K1][NV * W]; // the direction before
     // Mode 1: each step's t where it is not the block's (with a signal, or capped; else 0).
-    alignas(32) t_double staged_t[MODE == 1 ? 2 : 1][K][NX * W];
+    alignas(32) t_double staged_t[2][K1][NV * W];
     // Mode 0: each step's positions and phases, shaped after K steps of a parity (in line, the
     // chain from a ball to its shaped sample, two divisions and a table read long, holds up the
     // motion), and the lanes each step leaves to that pass.
-    alignas(32) t_double staged_pos[MODE == 0 ? 2 : 1][K][NX * W];
-    alignas(32) t_double staged_mid[MODE == 0 ? 2 : 1][K][NX * W];
-    alignas(32) t_double staged_half[MODE == 0 ? 2 : 1][K][NX * W];
-    alignas(32) t_double staged_ph[MODE == 0 ? 2 : 1][K][NX * W];
-    int staged_lanes[MODE == 0 ? 2 : 1][K][NX];
+    alignas(32) t_double staged_pos[2][K0][NV * W];
+    alignas(32) t_double staged_mid[2][K0][NV * W];
+    alignas(32) t_double staged_half[2][K0][NV * W];
+    alignas(32) t_double staged_ph[2][K0][NV * W];
+    int staged_lanes[2][K0][NX];
     int valid_lanes[2][NX]; // the lanes of a vector that hold a voice, as bits
     long count[2];
     long last_step[2];
@@ -288,7 +291,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 const vd capped = V::lt(cap, input);
                 if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
                 moves_at(P, j, t, width, g2t, b2t, gt, bt, rare);
-                if constexpr (MODE == 1) V::store(&staged_t[P][slot][j * W], t);
+                if constexpr (MODE == 1) V::store(&staged_t[P][slot][(j - 1) * W], t);
             } else {
                 g2t = c(wf_g2t, P, j);
                 b2t = c(wf_b2t, P, j);
@@ -309,9 +312,9 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     rare = V::blend(capped, rare_c, rare);
                     // The corners of the capped lanes need their t.
                     if constexpr (MODE == 1)
-                        V::store(&staged_t[P][slot][j * W], V::blend(capped, t, zero));
+                        V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
                 } else if constexpr (MODE == 1) {
-                    V::store(&staged_t[P][slot][j * W], zero);
+                    V::store(&staged_t[P][slot][(j - 1) * W], zero);
                 }
             }
 
@@ -412,10 +415,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 }
                 vd mid, half, ph;
                 phase(P, j, nb, lo, hi, mid, half, ph);
-                V::store(&staged_pos[P][slot][j * W], nb);
-                V::store(&staged_mid[P][slot][j * W], mid);
-                V::store(&staged_half[P][slot][j * W], half);
-                V::store(&staged_ph[P][slot][j * W], ph);
+                V::store(&staged_pos[P][slot][(j - 1) * W], nb);
+                V::store(&staged_mid[P][slot][(j - 1) * W], mid);
+                V::store(&staged_half[P][slot][(j - 1) * W], half);
+                V::store(&staged_ph[P][slot][(j - 1) * W], ph);
                 const int lanes = MASKED ? V::movemask(active) : valid_lanes[P][j];
                 staged_lanes[P][slot][j] = lanes & ~rare_lanes_set;
             } else if constexpr (MASKED) {
@@ -428,8 +431,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 store_valid(P, j, h, out);
             }
             if constexpr (MODE == 1) {
-                V::store(&staged_bound[P][slot][j * W], bound);
-                V::store(&staged_rising[P][slot][j * W], r0);
+                V::store(&staged_bound[P][slot][(j - 1) * W], bound);
+                V::store(&staged_rising[P][slot][(j - 1) * W], r0);
                 hist_turn[P][j] =
                     hist_turn[P][j] << W | static_cast<unsigned>(V::movemask(V::or_(hu, hd)));
             }
@@ -466,9 +469,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             const long h = (last_step[P] - 2 * (steps - 1 - i)) >> 1;
 #pragma GCC unroll 4
             for (int j = 1; j <= NP; ++j) {
-                const vd sample = shape(
-                    P, j, V::load(&staged_pos[P][i][j * W]), V::load(&staged_mid[P][i][j * W]),
-                    V::load(&staged_half[P][i][j * W]), V::load(&staged_ph[P][i][j * W]));
+                const vd sample = shape(P, j, V::load(&staged_pos[P][i][(j - 1) * W]),
+                                        V::load(&staged_mid[P][i][(j - 1) * W]),
+                                        V::load(&staged_half[P][i][(j - 1) * W]),
+                                        V::load(&staged_ph[P][i][(j - 1) * W]));
                 alignas(32) t_double out[W];
                 V::store(out, sample);
                 const int lanes = staged_lanes[P][i][j];
@@ -506,16 +510,16 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         const unsigned long c_last = static_cast<unsigned long>(count[P] - 1);
         const long h_last = last_step[P] >> 1;
         for (int j = 1; j <= NP; ++j) {
-            const t_double *const bounds = &staged_bound[P][0][j * W];
-            const t_double *const own_t = &staged_t[P][0][j * W];
-            const t_double *const dirs = &staged_rising[P][0][j * W];
+            const t_double *const bounds = &staged_bound[P][0][(j - 1) * W];
+            const t_double *const own_t = &staged_t[P][0][(j - 1) * W];
+            const t_double *const dirs = &staged_rising[P][0][(j - 1) * W];
             const t_double *const row = rows + P * kWavefrontSlots + (j - 1) * W;
             std::uint64_t word = hist_turn[P][j];
             while (word) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
                 word &= word - 1;
                 const unsigned ago = bit >> kLogW, l = bit & (W - 1);
-                const unsigned long staged = ((c_last - ago) & (K - 1)) * (NX * W) + l;
+                const unsigned long staged = ((c_last - ago) & (K - 1)) * (NV * W) + l;
                 const t_double bound = bounds[staged];
                 const t_double t = own_t[staged];
                 // The turn's kind picks each constant by its place among the rows, without a
@@ -606,18 +610,24 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     }
 };
 
+// One kernel, on a stack frame of its own: only the one running takes stack.
+template <class V, int MODE, bool SIG, int NVE, int NVO>
+[[gnu::noinline]] void run_kernel(wavefront_job &job) {
+    kernel<V, MODE, SIG, NVE, NVO>(job).run();
+}
+
 // Picks the kernel for the job's voice count, mode and frequency sources.
 template <class V, int NVE, int NVO> void run_sized(wavefront_job &job) {
     if (job.mode == 0) {
         if (job.hz_signals) {
-            kernel<V, 0, true, NVE, NVO>(job).run();
+            run_kernel<V, 0, true, NVE, NVO>(job);
         } else {
-            kernel<V, 0, false, NVE, NVO>(job).run();
+            run_kernel<V, 0, false, NVE, NVO>(job);
         }
     } else if (job.hz_signals) {
-        kernel<V, 1, true, NVE, NVO>(job).run();
+        run_kernel<V, 1, true, NVE, NVO>(job);
     } else {
-        kernel<V, 1, false, NVE, NVO>(job).run();
+        run_kernel<V, 1, false, NVE, NVO>(job);
     }
 }
 
