@@ -193,7 +193,8 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     for (const bool sse2 : {true, false}) {
         if (!sse2 && !wavefront_avx_available()) continue;
         for (int round = 0; round < 40; ++round) {
-            const int n = r.integer(2, 10);
+            // Two voices keep the plain loop, and the 256-bit kernel takes five or more.
+            const int n = r.chance(0.05) ? 2 : r.integer(sse2 ? 3 : 5, 10);
             const t_int mode = r.integer(0, 1);
             const float rates[] = {44100.0f, 48000.0f, 96000.0f, 8000.0f};
             instance_pair p(n, mode, rates[r.integer(0, 3)]);
