@@ -1,34 +1,61 @@
 // Renders a fixed number of blocks of one benchmark configuration, for counting instructions
-// under callgrind (repeatable where hardware counters are not available).
-//   instruction_count VOICES MODE MATRIX HZ_SIGNALS BLOCKS     the engine
-//   instruction_count VOICES floor 0 0 BLOCKS                  the plain triangle bank
-//   instruction_count ... BLOCKS sse2                          the engine on its SSE2 kernel
+// (callgrind) and simulated branch mispredictions (cachegrind --branch-sim=yes), which are
+// repeatable where hardware counters are not available.
+//   instruction_count VOICES MODE MATRIX HZ_SIGNALS BLOCKS [sse2|plain]   the engine, or one of
+//                                                     its loops: the SSE2 kernel, the plain loop
+//   instruction_count VOICES floor 0 0 BLOCKS                             the plain triangle bank
+//   instruction_count VOICES motion 0 0 BLOCKS                            the balls' motion alone
 #include "bench_patch.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+// The engine's own loops, where the engine has them (a baseline engine may not).
+#if __has_include("wavefront_job.h")
+#include "sample_loop.h"
+#define BOUNCE_BENCH_LOOPS 1
+#endif
 
 int main(int argc, char **argv) {
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr,
-                     "usage: instruction_count VOICES MODE|floor MATRIX HZ_SIGNALS BLOCKS\n");
+        std::fprintf(stderr, "usage: instruction_count VOICES MODE|floor|motion MATRIX HZ_SIGNALS "
+                             "BLOCKS [sse2|plain]\n");
         return 2;
     }
     const int voices = std::atoi(argv[1]);
     const long blocks = std::atol(argv[5]);
+    const char *loop = argc == 7 ? argv[6] : "";
     double last;
     if (std::strcmp(argv[2], "floor") == 0) {
         triangle_bank bank(voices);
         for (long b = 0; b < blocks; ++b)
             bank.block();
         last = bank.out[0][kBenchBlock - 1];
+    } else if (std::strcmp(argv[2], "motion") == 0) {
+        motion_bank bank(voices, 1.0);
+        for (long b = 0; b < blocks; ++b)
+            bank.block();
+        last = bank.out[0][kBenchBlock - 1];
     } else {
         bench_instance patch(voices, std::atoi(argv[2]), std::atoi(argv[3]) != 0,
                              std::atoi(argv[4]) != 0);
-        patch.x.wavefront_sse2_only = argc == 7 && std::strcmp(argv[6], "sse2") == 0;
-        for (long b = 0; b < blocks; ++b)
+#if defined(BOUNCE_BENCH_LOOPS)
+        patch.x.wavefront_sse2_only = std::strcmp(loop, "sse2") == 0;
+        const bool plain = std::strcmp(loop, "plain") == 0;
+#else
+        const bool plain = false;
+#endif
+        for (long b = 0; b < blocks; ++b) {
+#if defined(BOUNCE_BENCH_LOOPS)
+            if (plain) {
+                bounce_render_block_plain(&patch.x, patch.ins.data(), patch.outs.data(),
+                                          kBenchBlock);
+                continue;
+            }
+#endif
+            (void)plain;
             patch.block();
+        }
         last = patch.out[0][kBenchBlock - 1];
     }
     // Printed, so that the render cannot be optimised away.
