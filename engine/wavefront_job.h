@@ -3,16 +3,25 @@
 // plain record of values and pointers, so that a kernel built for another instruction set sees
 // no engine template and no inline function of the engine.
 //
-// The kernels step voice v of frame f at step s = 2f + v. Voice v at frame f needs only voice
-// v-1 at frame f and voices v, v+1 at frame f-1, so at each step the voices of one parity are
-// independent and are stepped together, several to a vector.
+// The kernels step voice v of frame f at step s = A f + v, A = 2 or 3. Voice v at frame f needs
+// only voice v-1 at frame f (step s - 1) and voices v, v+1 at frame f-1 (steps s - A, s - A + 1),
+// so at each step the voices of one group (v mod A) are independent and are stepped together,
+// several to a vector. Two groups keep the chain shortest; three fill 256-bit vectors better
+// with nine or ten voices (four, three and three lanes, where two groups need two vectors each).
 #pragma once
 
 #include "bounce_types.h"
 
 constexpr int kWavefrontMaxVoices = 10;
-// Lanes of one parity: at most five voices, padded for vectors of four.
+// Lanes of one group: at most five voices, padded for vectors of four.
 constexpr int kWavefrontSlots = 8;
+constexpr int kWavefrontMaxGroups = 3;
+
+// The groups a kernel steps the voices in: three where 256-bit vectors then hold them in one
+// vector a group.
+constexpr int wavefront_groups(int n, bool wide) {
+    return wide && n >= 9 ? 3 : 2;
+}
 
 // What a voice's stored values make of the block's constants.
 struct wavefront_voice_constants {
@@ -38,8 +47,8 @@ struct wavefront_voice_constants {
     int shaped;
 };
 
-// The kernels' constants by lane: row[field][parity][slot], slot k of parity p being voice
-// p + 2k. A slot without a voice holds values that make its lane inert (see the kernel).
+// The kernels' constants by lane: row[field][group][slot], slot k of group p being voice
+// p + A k. A slot without a voice holds values that make its lane inert (see the kernel).
 enum wavefront_field {
     wf_lo,
     wf_hi,
@@ -76,21 +85,22 @@ enum wavefront_field {
     wf_fields
 };
 
-// The rows of a cache at a 32-byte boundary of its storage: rows + (f * 2 + p) * slots + k.
-constexpr int kWavefrontRowDoubles = wf_fields * 2 * kWavefrontSlots;
+// The rows of a cache at a 32-byte boundary of its storage: rows + (f * groups + p) * slots + k,
+// groups being kWavefrontMaxGroups whatever the kernel's A.
+constexpr int kWavefrontRowDoubles = wf_fields * kWavefrontMaxGroups * kWavefrontSlots;
 
 // The constants of the last block, kept in the instance and rebuilt only when a value they come
 // from changes its bits. The instance record may sit at any 8-byte boundary, so the rows start
 // where their storage reaches a 32-byte one.
 struct wavefront_cache {
     bool valid;
-    int n, mode;
+    int n, mode, groups;
     t_double lo, hi, fmax, srate;
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
     bool signal[kWavefrontMaxVoices];
     wavefront_voice_constants voice[kWavefrontMaxVoices];
     t_double row_storage[kWavefrontRowDoubles + 3];
-    const t_double *table[2][kWavefrontSlots];
+    const t_double *table[kWavefrontMaxGroups][kWavefrontSlots];
 };
 
 // One voice for one block.
@@ -117,6 +127,7 @@ struct wavefront_rare_io {
 struct wavefront_job {
     int n; // 2 .. 10 voices
     int mode;
+    int groups; // A, as the cache's rows were made for
     long frames;
     bool hz_signals; // some voice has a frequency signal
     t_double fmax, srate;

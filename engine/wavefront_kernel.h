@@ -1,5 +1,6 @@
-// The wavefront kernel: one block of the chained balls, stepped along s = 2f + v, the voices of
-// one parity together in vectors of V::W lanes, without a branch on a direction or a turn.
+// The wavefront kernel: one block of the chained balls, stepped along s = A f + v, the voices of
+// one group (v mod A) together in vectors of V::W lanes, without a branch on a direction or a
+// turn.
 //
 // Included only by the files that instantiate it (wavefront_sse2.cpp, wavefront_avx.cpp), each
 // with its own vector type V from an unnamed namespace, so every function here stays inside
@@ -34,16 +35,18 @@ constexpr t_double kLeastWidth = 0.0044 * 1.000001;
 constexpr t_double kLeastFrequency = 0.001;
 constexpr int kTableLast = 2047;
 
-// MODE 0 shaper, 1 PTR; SIG: some voice has a frequency signal; NVE, NVO: vectors of even and
-// odd voices (NVE >= NVO).
-template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
+// MODE 0 shaper, 1 PTR; SIG: some voice has a frequency signal; A: the groups (2 or 3); N0, N1,
+// N2: vectors of each group (N0 the most).
+template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct kernel {
     using vd = typename V::vd;
     static constexpr int W = V::W;
-    static constexpr int NV = NVE;
-    // Vector index 1..NV holds lanes (j - 1) * W .. j * W - 1 of a parity; 0 and NV + 1 are the
+    static constexpr int NV = N0;
+    static_assert(A == 2 || A == 3);
+    static constexpr int vectors(int p) { return p == 0 ? N0 : p == 1 ? N1 : N2; }
+    // Vector index 1..NV holds lanes (j - 1) * W .. j * W - 1 of a group; 0 and NV + 1 are the
     // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
     static constexpr int NX = NV + 2;
-    // Steps of one parity per turn history word (W bits a step).
+    // Steps of one group per turn history word (W bits a step).
     // Mode 0 shapes after the same number of steps, which bounds its staged samples.
     static constexpr int K = MODE == 1 ? 64 / W : 16;
     // The staging of the other mode takes one entry.
@@ -54,55 +57,52 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     const wavefront_cache &cache;
     long frames;
     int n;
-    // Motion state. fold is NaN where no fold is kept; fold_rising is the direction it was
+    // Motion state, by group and vector. fold is NaN where no fold is kept; fold_rising is the direction it was
     // kept for, compared with the voice's direction when it next steps. A lane without a voice
     // has a NaN ball, which fails every test (it never turns, is never rare and stays NaN) and
     // which min() passes over when the top voice takes its ceiling; its constants (+inf bounds)
     // make its width NaN too.
-    vd ball[2][NX], rising[2][NX], fold[2][NX], fold_rising[2][NX];
-    // Per-lane addresses: lane l of vector j writes frame h - lane at out + 8 h, h = s / 2.
-    std::uintptr_t out_at[2][NX][W];
-    const t_double *hz_at[2][NX][W]; // a frequency signal, or the stored value (mask 0)
-    long hz_mask[2][NX][W];
-    // Mode 1: the turns of the last steps of each parity, and the bound each turned at.
-    std::uint64_t hist_turn[2][NX];
-    alignas(32) t_double staged_bound[2][K1][NV * W];
-    alignas(32) t_double staged_rising[2][K1][NV * W]; // the direction before
+    vd ball[A][NX], rising[A][NX], fold[A][NX], fold_rising[A][NX];
+    // Per-lane addresses: lane l of vector j writes frame h - lane at out + 8 h, h = s div A.
+    std::uintptr_t out_at[A][NX][W];
+    const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
+    long hz_mask[A][NX][W];
+    // Mode 1: the turns of the last steps of each group, and the bound each turned at.
+    std::uint64_t hist_turn[A][NX];
+    alignas(32) t_double staged_bound[A][K1][NV * W];
+    alignas(32) t_double staged_rising[A][K1][NV * W]; // the direction before
     // Mode 1: each step's t where it is not the block's (with a signal, or capped; else 0).
-    alignas(32) t_double staged_t[2][K1][NV * W];
-    // Mode 0: each step's positions and phases, shaped after K steps of a parity (in line, the
+    alignas(32) t_double staged_t[A][K1][NV * W];
+    // Mode 0: each step's positions and phases, shaped after K steps of a group (in line, the
     // chain from a ball to its shaped sample, two divisions and a table read long, holds up the
     // motion), and the lanes each step leaves to that pass.
-    alignas(32) t_double staged_pos[2][K0][NV * W];
-    alignas(32) t_double staged_mid[2][K0][NV * W];
-    alignas(32) t_double staged_half[2][K0][NV * W];
-    alignas(32) t_double staged_ph[2][K0][NV * W];
-    int staged_lanes[2][K0][NX];
-    int valid_lanes[2][NX]; // the lanes of a vector that hold a voice, as bits
-    long count[2];
-    long last_step[2];
+    alignas(32) t_double staged_pos[A][K0][NV * W];
+    alignas(32) t_double staged_mid[A][K0][NV * W];
+    alignas(32) t_double staged_half[A][K0][NV * W];
+    alignas(32) t_double staged_ph[A][K0][NV * W];
+    int staged_lanes[A][K0][NX];
+    int valid_lanes[A][NX]; // the lanes of a vector that hold a voice, as bits
+    long count[A];
+    long last_frame[A]; // h of the group's last step
 
     const t_double *const rows; // job.rows, in a member no store can alias
 
     kernel(wavefront_job &j) : job(j), cache(*j.cache), frames(j.frames), n(j.n), rows(j.rows) {}
 
-    static int voice_of(int p, int j, int l) { return p + 2 * ((j - 1) * W + l); }
-    // A constant of slot k of parity p, and of vector j (1..NV) of parity p.
-    [[gnu::always_inline]] inline t_double r(wavefront_field f, int p, int k) const {
-        return rows[(f * 2 + p) * kWavefrontSlots + k];
-    }
+    static int voice_of(int p, int j, int l) { return p + A * ((j - 1) * W + l); }
+    // A constant of vector j (1..NV) of group p.
     [[gnu::always_inline]] inline vd c(wavefront_field f, int p, int j) const {
-        return V::load(&rows[(f * 2 + p) * kWavefrontSlots + (j - 1) * W]);
+        return V::load(&rows[(f * kWavefrontMaxGroups + p) * kWavefrontSlots + (j - 1) * W]);
     }
 
     void setup() {
         // Every lane starts as padding; then each voice fills its own lane.
-        alignas(32) t_double bl[2][NX][W], rs[2][NX][W], fo[2][NX][W], fr[2][NX][W];
-        for (int p = 0; p < 2; ++p) {
+        alignas(32) t_double bl[A][NX][W], rs[A][NX][W], fo[A][NX][W], fr[A][NX][W];
+        for (int p = 0; p < A; ++p) {
             for (int j = 0; j < NX; ++j) {
                 for (int l = 0; l < W; ++l) {
-                    // Lane W - 1 of vector 0 of the odd voices is voice -1: it must read -inf.
-                    bl[p][j][l] = p == 1 && j == 0 ? -kInf : kNaN;
+                    // Lane W - 1 of vector 0 of the last group is voice -1: it must read -inf.
+                    bl[p][j][l] = p == A - 1 && j == 0 ? -kInf : kNaN;
                     rs[p][j][l] = fr[p][j][l] = 0.0;
                     fo[p][j][l] = kNaN;
                     out_at[p][j][l] = 0;
@@ -115,10 +115,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 valid_lanes[p][j] = 0;
             }
             count[p] = 0;
-            last_step[p] = 0;
+            last_frame[p] = 0;
         }
         for (int v = 0; v < n; ++v) {
-            const int p = v & 1, k = v >> 1, j = k / W + 1, l = k % W;
+            const int p = v % A, k = v / A, j = k / W + 1, l = k % W;
             const wavefront_voice &wv = job.voice[v];
             bl[p][j][l] = wv.ball;
             rs[p][j][l] = V::mask_value(wv.direction == 1);
@@ -135,14 +135,14 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             }
         }
         // A lane without a voice writes where lane 0 does, before it, so lane 0's value wins.
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < A; ++p) {
             for (int j = 1; j <= NV; ++j) {
                 for (int l = 1; l < W; ++l) {
                     if (!(valid_lanes[p][j] >> l & 1)) out_at[p][j][l] = out_at[p][j][0];
                 }
             }
         }
-        for (int p = 0; p < 2; ++p) {
+        for (int p = 0; p < A; ++p) {
             for (int j = 0; j < NX; ++j) {
                 ball[p][j] = V::load(bl[p][j]);
                 rising[p][j] = V::load(rs[p][j]);
@@ -191,7 +191,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             if (!(lanes >> l & 1)) continue;
             wavefront_rare_io io;
             io.v = voice_of(p, j, l);
-            io.frame = (s - io.v) >> 1;
+            io.frame = (s - io.v) / A;
             io.lo = r.lo[l];
             io.hi = r.hi[l];
             io.ball = r.ball[l];
@@ -222,24 +222,26 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         bt = V::mul(c(wf_b, p, j), t);
     }
 
-    // One step of the voices of parity P. MASKED: the block's first or last steps, where some
-    // voices have not started or have finished.
-    template <int P, bool MASKED> [[gnu::always_inline]] inline void step(long s) {
-        constexpr int Q = 1 - P;
-        constexpr int NP = P ? NVO : NVE;
-        constexpr int NQ = P ? NVE : NVO;
+    // One step, s = A h + P, of the voices of group P. MASKED: the block's first or last steps,
+    // where some voices have not started or have finished.
+    template <int P, bool MASKED> [[gnu::always_inline]] inline void step(long h) {
+        // The voice below is in group P - 1, the one above in group P + 1 (around the groups,
+        // one lane along).
+        constexpr int PB = P == 0 ? A - 1 : P - 1;
+        constexpr int PA = P == A - 1 ? 0 : P + 1;
+        constexpr int NP = vectors(P), NPA = vectors(PA), NPB = vectors(PB);
+        const long s = A * h + P;
         const vd zero = V::zero();
         // The edges of the redirects are zero: no voice below 0, none above the top one.
         vd up[NX], dn[NX];
         up[0] = zero;
         for (int j = NP + 1; j < NX; ++j)
             up[j] = dn[j] = zero;
-        const long h = s >> 1;
         const int slot = static_cast<int>(count[P] & (K - 1));
         vd first, last;
         if constexpr (MASKED) {
             first = V::set1(static_cast<t_double>(s));
-            last = V::set1(static_cast<t_double>(s - 2 * (frames - 1)));
+            last = V::set1(static_cast<t_double>(s - A * (frames - 1)));
         }
 #pragma GCC unroll 4
         for (int j = 1; j <= NP; ++j) {
@@ -247,7 +249,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                 // A vector whose voices have all not started, or all finished, only keeps its
                 // turn history in step.
                 const long lowest = voice_of(P, j, 0), highest = voice_of(P, j, W - 1);
-                if (!(lowest <= s && highest >= s - 2 * (frames - 1))) {
+                if (!(lowest <= s && highest >= s - A * (frames - 1))) {
                     up[j] = dn[j] = zero;
                     if constexpr (MODE == 1) {
                         hist_turn[P][j] <<= W;
@@ -259,8 +261,8 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             }
             const vd b0 = ball[P][j];
             const vd r0 = rising[P][j];
-            const vd below = P == 0 ? V::shr(ball[Q][j - 1], ball[Q][j]) : ball[Q][j];
-            const vd above = P == 0 ? ball[Q][j] : V::shl(ball[Q][j], ball[Q][j + 1]);
+            const vd below = P == 0 ? V::shr(ball[PB][j - 1], ball[PB][j]) : ball[PB][j];
+            const vd above = P == A - 1 ? V::shl(ball[PA][j], ball[PA][j + 1]) : ball[PA][j];
             const vd lo = V::max(c(wf_lo, P, j), below);
             const vd hi = V::min(above, c(wf_hi, P, j));
             const vd width = V::sub(hi, lo);
@@ -437,17 +439,29 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
                     hist_turn[P][j] << W | static_cast<unsigned>(V::movemask(V::or_(hu, hd)));
             }
         }
-// The redirects land on the other parity: a turn at the upper bound sends the voice above
-// up (never the top voice), one at the lower bound the voice below down. When both reach
-// a voice, the voice below stepped later in the plain order, so its redirect wins.
+        // The redirects: a turn at the upper bound sends the voice above up (never the top
+        // voice), one at the lower bound the voice below down. Each lands before its voice
+        // steps next. With two groups both may reach a voice in one step: the voice below
+        // stepped later in the plain order, so its redirect wins. With three the voice above
+        // redirected it a step earlier.
 #pragma GCC unroll 4
-        for (int j = 1; j <= NQ; ++j) {
-            const vd from_below = P == 0 ? up[j] : V::shr(up[j - 1], up[j]);
-            const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
-            rising[Q][j] = V::or_(V::and_(from_below, c(wf_nottop, Q, j)),
-                                  V::andnot(from_above, rising[Q][j]));
+        for (int j = 1; j <= NPA; ++j) {
+            const vd from_below = P == A - 1 ? V::shr(up[j - 1], up[j]) : up[j];
+            vd keep = rising[PA][j];
+            if constexpr (A == 2) {
+                const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
+                keep = V::andnot(from_above, keep);
+            }
+            rising[PA][j] = V::or_(V::and_(from_below, c(wf_nottop, PA, j)), keep);
         }
-        last_step[P] = s;
+        if constexpr (A == 3) {
+#pragma GCC unroll 4
+            for (int j = 1; j <= NPB; ++j) {
+                const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
+                rising[PB][j] = V::andnot(from_above, rising[PB][j]);
+            }
+        }
+        last_frame[P] = h;
         ++count[P];
         if ((count[P] & (K - 1)) == 0) flush<P>();
     }
@@ -463,10 +477,10 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 
     // Mode 0: the samples of the steps staged since the last flush, shaped and stored.
     template <int P> void shape_staged() {
-        constexpr int NP = P ? NVO : NVE;
+        constexpr int NP = vectors(P);
         const long steps = ((count[P] - 1) & (K - 1)) + 1;
         for (long i = 0; i < steps; ++i) {
-            const long h = (last_step[P] - 2 * (steps - 1 - i)) >> 1;
+            const long h = last_frame[P] - (steps - 1 - i);
 #pragma GCC unroll 4
             for (int j = 1; j <= NP; ++j) {
                 const vd sample = shape(P, j, V::load(&staged_pos[P][i][(j - 1) * W]),
@@ -501,14 +515,14 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
     }
 
     template <int P> void corners() {
-        constexpr int NP = P ? NVO : NVE;
+        constexpr int NP = vectors(P);
         constexpr unsigned kLogW = W == 4 ? 2 : 1;
-        constexpr long kRowStride = 2 * kWavefrontSlots; // one field to the next
+        constexpr long kRowStride = kWavefrontMaxGroups * kWavefrontSlots; // one field to the next
         static_assert(wf_b == wf_grad + 1 && wf_bma == wf_amb + 1 && wf_dn_bt == wf_up_at + 4 &&
                       wf_dn_c1 == wf_up_c1 + 4 && wf_dn_denom == wf_up_denom + 4 &&
                       wf_dn_b2 == wf_up_a2 + 4);
         const unsigned long c_last = static_cast<unsigned long>(count[P] - 1);
-        const long h_last = last_step[P] >> 1;
+        const long h_last = last_frame[P];
         for (int j = 1; j <= NP; ++j) {
             const t_double *const bounds = &staged_bound[P][0][(j - 1) * W];
             const t_double *const own_t = &staged_t[P][0][(j - 1) * W];
@@ -559,27 +573,35 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
         }
     }
 
+    // Step s, any group.
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(long s) {
-        if (s & 1) {
-            step<1, MASKED>(s);
-        } else {
-            step<0, MASKED>(s);
+        const long h = s / A;
+        switch (s - A * h) {
+        case 0:
+            return step<0, MASKED>(h);
+        case 1:
+            return step<1, MASKED>(h);
+        default:
+            if constexpr (A == 3) step<A - 1, MASKED>(h);
         }
     }
 
     void run() {
         setup();
-        const long steps = 2 * frames + n - 2;
-        // Every voice is active from step n - 1 to step 2 (frames - 1).
+        const long steps = A * (frames - 1) + n;
+        // Every voice is active from step n - 1 to step A (frames - 1).
         const long steady_from = n - 1 < steps ? n - 1 : steps;
-        const long steady_to = 2 * frames - 1 > steady_from ? 2 * frames - 1 : steady_from;
+        const long steady_to = A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
         long s = 0;
         for (; s < steady_from; ++s)
             step_any<true>(s);
-        if (s < steady_to && (s & 1)) step<1, false>(s++);
-        for (; s + 1 < steady_to; s += 2) {
-            step<0, false>(s);
-            step<1, false>(s + 1);
+        for (; s < steady_to && s % A != 0; ++s)
+            step_any<false>(s);
+        for (; s + A <= steady_to; s += A) {
+            const long h = s / A;
+            step<0, false>(h);
+            step<1, false>(h);
+            if constexpr (A == 3) step<2, false>(h);
         }
         for (; s < steady_to; ++s)
             step_any<false>(s);
@@ -587,8 +609,11 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             step_any<true>(s);
         if (count[0] & (K - 1)) flush<0>();
         if (count[1] & (K - 1)) flush<1>();
-        alignas(32) t_double bl[2][NX][W], rs[2][NX][W], fo[2][NX][W], fr[2][NX][W];
-        for (int p = 0; p < 2; ++p) {
+        if constexpr (A == 3) {
+            if (count[2] & (K - 1)) flush<2>();
+        }
+        alignas(32) t_double bl[A][NX][W], rs[A][NX][W], fo[A][NX][W], fr[A][NX][W];
+        for (int p = 0; p < A; ++p) {
             for (int j = 1; j <= NV; ++j) {
                 V::store(bl[p][j], ball[p][j]);
                 V::store(rs[p][j], rising[p][j]);
@@ -597,7 +622,7 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
             }
         }
         for (int v = 0; v < n && v < kWavefrontMaxVoices; ++v) {
-            const int p = v & 1, k = v >> 1, j = k / W + 1, l = k % W;
+            const int p = v % A, k = v / A, j = k / W + 1, l = k % W;
             wavefront_voice &wv = job.voice[v];
             wv.ball = bl[p][j][l];
             wv.direction = V::is_set(rs[p][j][l]) ? 1 : -1;
@@ -611,51 +636,56 @@ template <class V, int MODE, bool SIG, int NVE, int NVO> struct kernel {
 };
 
 // One kernel, on a stack frame of its own: only the one running takes stack.
-template <class V, int MODE, bool SIG, int NVE, int NVO>
+template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2>
 [[gnu::noinline]] void run_kernel(wavefront_job &job) {
-    kernel<V, MODE, SIG, NVE, NVO>(job).run();
+    kernel<V, MODE, SIG, A, N0, N1, N2>(job).run();
 }
 
-// Picks the kernel for the job's voice count, mode and frequency sources.
-template <class V, int NVE, int NVO> void run_sized(wavefront_job &job) {
+// Picks the kernel for the job's mode and frequency sources.
+template <class V, int A, int N0, int N1, int N2 = 0> void run_sized(wavefront_job &job) {
     if (job.mode == 0) {
         if (job.hz_signals) {
-            run_kernel<V, 0, true, NVE, NVO>(job);
+            run_kernel<V, 0, true, A, N0, N1, N2>(job);
         } else {
-            run_kernel<V, 0, false, NVE, NVO>(job);
+            run_kernel<V, 0, false, A, N0, N1, N2>(job);
         }
     } else if (job.hz_signals) {
-        run_kernel<V, 1, true, NVE, NVO>(job);
+        run_kernel<V, 1, true, A, N0, N1, N2>(job);
     } else {
-        run_kernel<V, 1, false, NVE, NVO>(job);
+        run_kernel<V, 1, false, A, N0, N1, N2>(job);
     }
 }
 
+// Picks the kernel for the job's voice count and groups.
 template <class V> void run(wavefront_job &job) {
     constexpr int W = V::W;
+    if constexpr (W == 4) {
+        // Nine or ten voices in three groups of one vector (wavefront_groups).
+        if (job.groups == 3) return run_sized<V, 3, 1, 1, 1>(job);
+    }
     const int even = (job.n + 1) / 2, odd = job.n / 2;
     const int nve = (even + W - 1) / W, nvo = (odd + W - 1) / W;
     if constexpr (W == 2) {
         switch (nve * 4 + nvo) {
         case 1 * 4 + 1:
-            return run_sized<V, 1, 1>(job);
+            return run_sized<V, 2, 1, 1>(job);
         case 2 * 4 + 1:
-            return run_sized<V, 2, 1>(job);
+            return run_sized<V, 2, 2, 1>(job);
         case 2 * 4 + 2:
-            return run_sized<V, 2, 2>(job);
+            return run_sized<V, 2, 2, 2>(job);
         case 3 * 4 + 2:
-            return run_sized<V, 3, 2>(job);
+            return run_sized<V, 2, 3, 2>(job);
         default:
-            return run_sized<V, 3, 3>(job);
+            return run_sized<V, 2, 3, 3>(job);
         }
     } else {
         switch (nve * 4 + nvo) {
         case 1 * 4 + 1:
-            return run_sized<V, 1, 1>(job);
+            return run_sized<V, 2, 1, 1>(job);
         case 2 * 4 + 1:
-            return run_sized<V, 2, 1>(job);
+            return run_sized<V, 2, 2, 1>(job);
         default:
-            return run_sized<V, 2, 2>(job);
+            return run_sized<V, 2, 2, 2>(job);
         }
     }
 }

@@ -188,14 +188,14 @@ inline t_double *wavefront_rows_of(wavefront_cache &c) {
     return c.row_storage + ((32 - at % 32) % 32) / sizeof(t_double);
 }
 
-// The kernels' rows, by parity and slot, from the voices' constants.
+// The kernels' rows, by group and slot, from the voices' constants.
 inline void wavefront_rows(wavefront_cache &c) {
     t_double *rows = wavefront_rows_of(c);
     const t_double inf = std::numeric_limits<t_double>::infinity();
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < kWavefrontMaxGroups; ++p) {
         for (int k = 0; k < kWavefrontSlots; ++k) {
-            const int v = p + 2 * k;
-            const bool valid = v < c.n;
+            const int v = p + c.groups * k;
+            const bool valid = p < c.groups && v < c.n;
             const wavefront_voice_constants &vc = c.voice[valid ? v : 0];
             t_double r[wf_fields];
             r[wf_lo] = valid ? c.lo : inf;
@@ -231,7 +231,7 @@ inline void wavefront_rows(wavefront_cache &c) {
             r[wf_dn_denom] = vc.dn_denom;
             r[wf_dn_b2] = vc.dn_b2;
             for (int f = 0; f < wf_fields; ++f)
-                rows[(f * 2 + p) * kWavefrontSlots + k] = r[f];
+                rows[(f * kWavefrontMaxGroups + p) * kWavefrontSlots + k] = r[f];
             c.table[p][k] = vc.table;
         }
     }
@@ -260,8 +260,12 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     // The kernels' waveshaper relies on the tables' first entry being 0, as sin and sinh are.
     if (x->mode == 0 && (x->sin[0] != 0.0 || x->sinh[0] != 0.0)) return false;
 
+    const bool wide =
+        n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
+    const int groups = wavefront_groups(static_cast<int>(n), wide);
     wavefront_cache &c = x->wavefront;
-    bool fresh = c.valid && c.n == n && c.mode == x->mode && wavefront_same(c.lo, lo) &&
+    bool fresh = c.valid && c.n == n && c.groups == groups && c.mode == x->mode &&
+                 wavefront_same(c.lo, lo) &&
                  wavefront_same(c.hi, hi) && wavefront_same(c.fmax, fmax) &&
                  wavefront_same(c.srate, srate);
     wavefront_job job;
@@ -309,6 +313,7 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     if (hi != stored_hi) store_relaxed(x->bound_hi, hi);
     if (!fresh) {
         c.n = static_cast<int>(n);
+        c.groups = groups;
         c.mode = static_cast<int>(x->mode);
         c.lo = lo;
         c.hi = hi;
@@ -325,6 +330,7 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
         c.valid = true;
     }
     job.n = static_cast<int>(n);
+    job.groups = groups;
     job.mode = static_cast<int>(x->mode);
     job.frames = frames;
     job.fmax = fmax;
@@ -334,7 +340,7 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     job.rare = &wavefront_rare_step<X>;
     job.context = x;
 
-    if (n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available()) {
+    if (wide) {
         wavefront_run_avx(job);
     } else {
         wavefront_run_sse2(job);
