@@ -82,6 +82,7 @@ enum wavefront_field {
     wf_dn_c1,
     wf_dn_denom,
     wf_dn_b2,
+    wf_apb, // mode 1: grad + b
     wf_fields
 };
 

@@ -5,7 +5,7 @@
 // Included only by the files that instantiate it (wavefront_sse2.cpp, wavefront_avx.cpp), each
 // with its own vector type V from an unnamed namespace, so every function here stays inside
 // the file that compiled it for its instruction set. Nothing here calls an engine function:
-// the rare voice-frames and the corner polynomials go back through the job's pointers.
+// the rare voice-frames go back through the job's pointer.
 //
 // Why each selection is exact (every value finite, bounds and balls of modest magnitude, which
 // the loop checks per block): a rising ball that does not turn lands at or below hi, a falling
@@ -46,11 +46,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // Vector index 1..NV holds lanes (j - 1) * W .. j * W - 1 of a group; 0 and NV + 1 are the
     // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
     static constexpr int NX = NV + 2;
-    // Steps of one group per turn history word (W bits a step).
-    // Mode 0 shapes after the same number of steps, which bounds its staged samples.
-    static constexpr int K = MODE == 1 ? 64 / W : 16;
-    // The staging of the other mode takes one entry.
-    static constexpr int K0 = MODE == 0 ? K : 1, K1 = MODE == 1 ? K : 1;
+    // Mode 0 shapes after every K steps of a group, which bounds its staged samples; mode 1
+    // stages nothing.
+    static constexpr int K = 16;
+    static constexpr int K0 = MODE == 0 ? K : 1;
     static_assert(NV * W <= kWavefrontSlots);
 
     wavefront_job &job;
@@ -67,12 +66,6 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     std::uintptr_t out_at[A][NX][W];
     const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[A][NX][W];
-    // Mode 1: the turns of the last steps of each group, and the bound each turned at.
-    std::uint64_t hist_turn[A][NX];
-    alignas(32) t_double staged_bound[A][K1][NV * W];
-    alignas(32) t_double staged_rising[A][K1][NV * W]; // the direction before
-    // Mode 1: each step's t where it is not the block's (with a signal, or capped; else 0).
-    alignas(32) t_double staged_t[A][K1][NV * W];
     // Mode 0: each step's positions and phases, shaped after K steps of a group (in line, the
     // chain from a ball to its shaped sample, two divisions and a table read long, holds up the
     // motion), and the lanes each step leaves to that pass.
@@ -111,7 +104,6 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                         hz_at[p][j][l] = &kPaddingFrequency;
                     }
                 }
-                hist_turn[p][j] = 0;
                 valid_lanes[p][j] = 0;
             }
             count[p] = 0;
@@ -176,6 +168,45 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             V::div(V::add(V::mul(frac, upper), V::mul(V::sub(one, frac), lower)), c(wf_norm, p, j));
         const vd result = V::add(mid, V::or_(V::mul(half, shaped), V::and_(ph, sign_bit)));
         return V::blend(V::and_(finite, c(wf_shaped, p, j)), result, pos);
+    }
+
+    // Mode 1: the corner polynomial of each lane at the bound it moves to, as if it turned:
+    // ptr_correctmax for a rising ball, ptr_correctmin for a falling one, the same operations
+    // in the same order. The stored frequency's parts come from the rows; lanes moving at a t
+    // of their own (own) make them from it.
+    [[gnu::always_inline]] inline vd corner_at(int p, int j, vd r0, vd pos, vd bound, vd own,
+                                               vd own_t) const {
+        const vd amb = c(wf_amb, p, j), bma = c(wf_bma, p, j);
+        vd denom, sq, off, c1;
+        const auto made = [&](vd &m_denom, vd &m_sq, vd &m_off, vd &m_c1) {
+            const vd slope = V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j));
+            m_denom = V::mul(V::mul(V::add(slope, slope), slope), own_t);
+            m_sq = V::div(V::blend(r0, bma, amb), V::add(m_denom, m_denom));
+            m_off = V::mul(slope, own_t);
+            m_c1 = V::mul(m_off, c(wf_apb, p, j));
+        };
+        if constexpr (SIG) {
+            made(denom, sq, off, c1);
+        } else {
+            denom = V::blend(r0, c(wf_up_denom, p, j), c(wf_dn_denom, p, j));
+            sq = V::blend(r0, c(wf_up_a2, p, j), c(wf_dn_b2, p, j));
+            off = V::blend(r0, c(wf_up_at, p, j), c(wf_dn_bt, p, j));
+            c1 = V::blend(r0, c(wf_up_c1, p, j), c(wf_dn_c1, p, j));
+            if (V::movemask(own)) {
+                vd o_denom, o_sq, o_off, o_c1;
+                made(o_denom, o_sq, o_off, o_c1);
+                denom = V::blend(own, o_denom, denom);
+                sq = V::blend(own, o_sq, sq);
+                off = V::blend(own, o_off, off);
+                c1 = V::blend(own, o_c1, c1);
+            }
+        }
+        const vd d = V::sub(off, bound);
+        const vd lin = V::div(V::add(c1, V::mul(V::blend(r0, amb, bma), bound)), denom);
+        // Rising: d * (bma * d); falling: (d * d) * amb, which is amb * (d * d).
+        const vd con = V::div(V::mul(V::blend(r0, d, amb), V::mul(V::blend(r0, bma, d), d)),
+                              V::add(denom, denom));
+        return V::add(V::add(V::mul(V::mul(sq, pos), pos), V::mul(lin, pos)), con);
     }
 
     // The lanes of one vector that a rare voice-frame takes through the plain code: the range and
@@ -251,11 +282,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const long lowest = voice_of(P, j, 0), highest = voice_of(P, j, W - 1);
                 if (!(lowest <= s && highest >= s - A * (frames - 1))) {
                     up[j] = dn[j] = zero;
-                    if constexpr (MODE == 1) {
-                        hist_turn[P][j] <<= W;
-                    } else {
-                        staged_lanes[P][slot][j] = 0;
-                    }
+                    if constexpr (MODE == 0) staged_lanes[P][slot][j] = 0;
                     continue;
                 }
             }
@@ -273,6 +300,8 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             // The moves at the block's frequency, or at the frame's: capped where the width is
             // below the cap's, raised to the floor where not at least 0.001 (a NaN included).
             vd g2t, b2t, gt, bt;
+            // The lanes moving at a t of their own (all, with a signal), and that t.
+            vd own = zero, own_t = zero;
             if constexpr (SIG) {
                 const t_double *in[W];
 #pragma GCC unroll 4
@@ -293,7 +322,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const vd capped = V::lt(cap, input);
                 if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
                 moves_at(P, j, t, width, g2t, b2t, gt, bt, rare);
-                if constexpr (MODE == 1) V::store(&staged_t[P][slot][(j - 1) * W], t);
+                own_t = t;
             } else {
                 g2t = c(wf_g2t, P, j);
                 b2t = c(wf_b2t, P, j);
@@ -313,10 +342,8 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                     bt = V::blend(capped, btc, bt);
                     rare = V::blend(capped, rare_c, rare);
                     // The corners of the capped lanes need their t.
-                    if constexpr (MODE == 1)
-                        V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
-                } else if constexpr (MODE == 1) {
-                    V::store(&staged_t[P][slot][(j - 1) * W], zero);
+                    own = capped;
+                    own_t = t;
                 }
             }
 
@@ -354,6 +381,8 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 nf = V::or_(q, V::andnot(keep, V::ones()));
             }
             vd sample = pos;
+            vd corner = pos;
+            if constexpr (MODE == 1) corner = corner_at(P, j, r0, pos, bound, own, own_t);
 
             vd active = zero;
             if constexpr (MASKED) {
@@ -404,6 +433,8 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             if constexpr (MODE == 1) fold[P][j] = nf;
             up[j] = u;
             dn[j] = d;
+            // Mode 1: a turn that the plain code did not take puts out its corner.
+            if constexpr (MODE == 1) sample = V::blend(V::or_(hu, hd), corner, sample);
 
             alignas(32) t_double out[W];
             V::store(out, sample);
@@ -432,12 +463,6 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             } else {
                 store_valid(P, j, h, out);
             }
-            if constexpr (MODE == 1) {
-                V::store(&staged_bound[P][slot][(j - 1) * W], bound);
-                V::store(&staged_rising[P][slot][(j - 1) * W], r0);
-                hist_turn[P][j] =
-                    hist_turn[P][j] << W | static_cast<unsigned>(V::movemask(V::or_(hu, hd)));
-            }
         }
         // The redirects: a turn at the upper bound sends the voice above up (never the top
         // voice), one at the lower bound the voice below down. Each lands before its voice
@@ -461,9 +486,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 rising[PB][j] = V::andnot(from_above, rising[PB][j]);
             }
         }
-        last_frame[P] = h;
-        ++count[P];
-        if ((count[P] & (K - 1)) == 0) flush<P>();
+        if constexpr (MODE == 0) {
+            last_frame[P] = h;
+            ++count[P];
+            if ((count[P] & (K - 1)) == 0) shape_staged<P>();
+        }
     }
 
     // The samples of a vector. A lane without a voice writes where lane 0 does, before it, so
@@ -502,77 +529,6 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         }
     }
 
-    // The corner polynomials of the turns recorded since the last flush, each in place of the
-    // raw position stored for its frame: ptr_correctmax at the upper bound, ptr_correctmin at
-    // the lower one, the same operations in the same order. With a stored frequency the voice's
-    // part of them is in the rows already.
-    template <int P> void flush() {
-        if constexpr (MODE == 0) {
-            shape_staged<P>();
-        } else {
-            corners<P>();
-        }
-    }
-
-    template <int P> void corners() {
-        constexpr int NP = vectors(P);
-        constexpr unsigned kLogW = W == 4 ? 2 : 1;
-        constexpr long kRowStride = kWavefrontMaxGroups * kWavefrontSlots; // one field to the next
-        static_assert(wf_b == wf_grad + 1 && wf_bma == wf_amb + 1 && wf_dn_bt == wf_up_at + 4 &&
-                      wf_dn_c1 == wf_up_c1 + 4 && wf_dn_denom == wf_up_denom + 4 &&
-                      wf_dn_b2 == wf_up_a2 + 4);
-        const unsigned long c_last = static_cast<unsigned long>(count[P] - 1);
-        const long h_last = last_frame[P];
-        for (int j = 1; j <= NP; ++j) {
-            const t_double *const bounds = &staged_bound[P][0][(j - 1) * W];
-            const t_double *const own_t = &staged_t[P][0][(j - 1) * W];
-            const t_double *const dirs = &staged_rising[P][0][(j - 1) * W];
-            const t_double *const row = rows + P * kWavefrontSlots + (j - 1) * W;
-            std::uint64_t word = hist_turn[P][j];
-            while (word) {
-                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
-                word &= word - 1;
-                const unsigned ago = bit >> kLogW, l = bit & (W - 1);
-                const unsigned long staged = ((c_last - ago) & (K - 1)) * (NV * W) + l;
-                const t_double bound = bounds[staged];
-                const t_double t = own_t[staged];
-                // The turn's kind picks each constant by its place among the rows, without a
-                // branch: ptr_correctmax at the upper bound, ptr_correctmin at the lower one.
-                const long falling = !V::is_set(dirs[staged]);
-                t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
-                const t_double *const r = row + l;
-                const t_double p = *at;
-                const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
-                const t_double amb = r[wf_amb * kRowStride], bma = r[wf_bma * kRowStride];
-                t_double denom, sq, off, c1;
-                if (SIG || t != 0.0) {
-                    // The corner's own t: its parts as ptr_correctmax (min) makes them.
-                    const t_double slope = r[(wf_grad + falling) * kRowStride];
-                    denom = (slope + slope) * slope * t;
-                    sq = r[(wf_bma - falling) * kRowStride] / (denom + denom);
-                    off = slope * t;
-                    c1 = (slope * t) * (a + b);
-                } else {
-                    const t_double *const k = r + 4 * falling * kRowStride;
-                    denom = k[wf_up_denom * kRowStride];
-                    sq = k[wf_up_a2 * kRowStride];
-                    off = k[wf_up_at * kRowStride];
-                    c1 = k[wf_up_c1 * kRowStride];
-                }
-                const t_double d = off - bound;
-                // Rising: (c1 + amb * bound) and d * (bma * d); falling: (c1 + bma * bound) and
-                // (d * d) * amb, each over its denominators.
-                const t_double lin = (c1 + r[(wf_amb + falling) * kRowStride] * bound) / denom;
-                t_double con_num[2];
-                con_num[0] = d * (bma * d);
-                con_num[1] = (d * d) * amb;
-                const t_double con = con_num[falling] / (denom + denom);
-                *at = (sq * p) * p + lin * p + con;
-            }
-            hist_turn[P][j] = 0;
-        }
-    }
-
     // Step s, any group.
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(long s) {
         const long h = s / A;
@@ -607,10 +563,12 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             step_any<false>(s);
         for (; s < steps; ++s)
             step_any<true>(s);
-        if (count[0] & (K - 1)) flush<0>();
-        if (count[1] & (K - 1)) flush<1>();
-        if constexpr (A == 3) {
-            if (count[2] & (K - 1)) flush<2>();
+        if constexpr (MODE == 0) {
+            if (count[0] & (K - 1)) shape_staged<0>();
+            if (count[1] & (K - 1)) shape_staged<1>();
+            if constexpr (A == 3) {
+                if (count[2] & (K - 1)) shape_staged<2>();
+            }
         }
         alignas(32) t_double bl[A][NX][W], rs[A][NX][W], fo[A][NX][W], fr[A][NX][W];
         for (int p = 0; p < A; ++p) {

@@ -5,8 +5,8 @@
 // The block's stored values are read once at its start: a message that lands while a block runs
 // takes effect at the next block instead of the next frame. The rare voice-frames (a range at
 // its least width, a capped or floored frequency, a limited gradient, a ball beyond its bound)
-// go to the plain per-voice code below; mode 1's corner polynomials are computed after the
-// turns are found, from a record of them; the DC blocker filters each voice's block at the end.
+// go to the plain per-voice code below; mode 1's corner polynomials are computed in the step
+// for every lane and kept where it turned; the DC blocker filters each voice's block at the end.
 // Anything the kernel's premises do not cover (non-finite or very large values, an unusual
 // gradient or shape) leaves the block to bounce_perform64.
 #pragma once
@@ -230,6 +230,7 @@ inline void wavefront_rows(wavefront_cache &c) {
             r[wf_dn_c1] = vc.dn_c1;
             r[wf_dn_denom] = vc.dn_denom;
             r[wf_dn_b2] = vc.dn_b2;
+            r[wf_apb] = vc.grad + vc.b;
             for (int f = 0; f < wf_fields; ++f)
                 rows[(f * kWavefrontMaxGroups + p) * kWavefrontSlots + k] = r[f];
             c.table[p][k] = vc.table;
