@@ -56,11 +56,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     const wavefront_cache &cache;
     long frames;
     int n;
-    // Motion state, by group and vector. fold is NaN where no fold is kept; fold_rising is the direction it was
-    // kept for, compared with the voice's direction when it next steps. A lane without a voice
-    // has a NaN ball, which fails every test (it never turns, is never rare and stays NaN) and
-    // which min() passes over when the top voice takes its ceiling; its constants (+inf bounds)
-    // make its width NaN too.
+    // Motion state, by group and vector. fold is NaN where no fold is kept; fold_rising is the
+    // direction it was kept for, compared with the voice's direction when it next steps. A lane
+    // without a voice has a NaN ball, which fails every test (it never turns, is never rare and
+    // stays NaN) and which min() passes over when the top voice takes its ceiling; its constants
+    // (+inf bounds) make its width NaN too.
     vd ball[A][NX], rising[A][NX], fold[A][NX], fold_rising[A][NX];
     // Per-lane addresses: lane l of vector j writes frame h - lane at out + 8 h, h = s div A.
     std::uintptr_t out_at[A][NX][W];
@@ -547,7 +547,8 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         const long steps = A * (frames - 1) + n;
         // Every voice is active from step n - 1 to step A (frames - 1).
         const long steady_from = n - 1 < steps ? n - 1 : steps;
-        const long steady_to = A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
+        const long steady_to =
+            A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
         long s = 0;
         for (; s < steady_from; ++s)
             step_any<true>(s);

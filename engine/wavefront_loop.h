@@ -266,9 +266,8 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     const int groups = wavefront_groups(static_cast<int>(n), wide);
     wavefront_cache &c = x->wavefront;
     bool fresh = c.valid && c.n == n && c.groups == groups && c.mode == x->mode &&
-                 wavefront_same(c.lo, lo) &&
-                 wavefront_same(c.hi, hi) && wavefront_same(c.fmax, fmax) &&
-                 wavefront_same(c.srate, srate);
+                 wavefront_same(c.lo, lo) && wavefront_same(c.hi, hi) &&
+                 wavefront_same(c.fmax, fmax) && wavefront_same(c.srate, srate);
     wavefront_job job;
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
     bool signal[kWavefrontMaxVoices];
