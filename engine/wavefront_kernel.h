@@ -61,7 +61,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // without a voice has a NaN ball, which fails every test (it never turns, is never rare and
     // stays NaN) and which min() passes over when the top voice takes its ceiling; its constants
     // (+inf bounds) make its width NaN too.
-    vd ball[A][NX], rising[A][NX], fold[A][NX], fold_rising[A][NX];
+    // Local to run(), so that the compiler may keep it in registers across the steps.
+    struct motion {
+        vd ball[A][NX], rising[A][NX], fold[A][NX], fold_rising[A][NX];
+    };
     // Per-lane addresses: lane l of vector j writes frame h - lane at out + 8 h, h = s div A.
     std::uintptr_t out_at[A][NX][W];
     const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
@@ -88,7 +91,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         return V::load(&rows[(f * kWavefrontMaxGroups + p) * kWavefrontSlots + (j - 1) * W]);
     }
 
-    void setup() {
+    void setup(motion &m) {
         // Every lane starts as padding; then each voice fills its own lane.
         alignas(32) t_double bl[A][NX][W], rs[A][NX][W], fo[A][NX][W], fr[A][NX][W];
         for (int p = 0; p < A; ++p) {
@@ -136,10 +139,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         }
         for (int p = 0; p < A; ++p) {
             for (int j = 0; j < NX; ++j) {
-                ball[p][j] = V::load(bl[p][j]);
-                rising[p][j] = V::load(rs[p][j]);
-                fold[p][j] = V::load(fo[p][j]);
-                fold_rising[p][j] = V::load(fr[p][j]);
+                m.ball[p][j] = V::load(bl[p][j]);
+                m.rising[p][j] = V::load(rs[p][j]);
+                m.fold[p][j] = V::load(fo[p][j]);
+                m.fold_rising[p][j] = V::load(fr[p][j]);
             }
         }
     }
@@ -170,43 +173,38 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         return V::blend(V::and_(finite, c(wf_shaped, p, j)), result, pos);
     }
 
-    // Mode 1: the corner polynomial of each lane at the bound it moves to, as if it turned:
-    // ptr_correctmax for a rising ball, ptr_correctmin for a falling one, the same operations
-    // in the same order. The stored frequency's parts come from the rows; lanes moving at a t
-    // of their own (own) make them from it.
-    [[gnu::always_inline]] inline vd corner_at(int p, int j, vd r0, vd pos, vd bound, vd own,
-                                               vd own_t) const {
-        const vd amb = c(wf_amb, p, j), bma = c(wf_bma, p, j);
+    // Mode 1: the parts of each lane's corner polynomial that do not depend on the bound, for
+    // the bound it moves to: ptr_correctmax's for a rising ball, ptr_correctmin's for a falling
+    // one. With a stored frequency they come from the rows.
+    struct corner_parts {
         vd denom, sq, off, c1;
-        const auto made = [&](vd &m_denom, vd &m_sq, vd &m_off, vd &m_c1) {
-            const vd slope = V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j));
-            m_denom = V::mul(V::mul(V::add(slope, slope), slope), own_t);
-            m_sq = V::div(V::blend(r0, bma, amb), V::add(m_denom, m_denom));
-            m_off = V::mul(slope, own_t);
-            m_c1 = V::mul(m_off, c(wf_apb, p, j));
-        };
-        if constexpr (SIG) {
-            made(denom, sq, off, c1);
-        } else {
-            denom = V::blend(r0, c(wf_up_denom, p, j), c(wf_dn_denom, p, j));
-            sq = V::blend(r0, c(wf_up_a2, p, j), c(wf_dn_b2, p, j));
-            off = V::blend(r0, c(wf_up_at, p, j), c(wf_dn_bt, p, j));
-            c1 = V::blend(r0, c(wf_up_c1, p, j), c(wf_dn_c1, p, j));
-            if (V::movemask(own)) {
-                vd o_denom, o_sq, o_off, o_c1;
-                made(o_denom, o_sq, o_off, o_c1);
-                denom = V::blend(own, o_denom, denom);
-                sq = V::blend(own, o_sq, sq);
-                off = V::blend(own, o_off, off);
-                c1 = V::blend(own, o_c1, c1);
-            }
-        }
-        const vd d = V::sub(off, bound);
-        const vd lin = V::div(V::add(c1, V::mul(V::blend(r0, amb, bma), bound)), denom);
+    };
+    [[gnu::always_inline]] inline corner_parts stored_parts(int p, int j, vd r0) const {
+        return {V::blend(r0, c(wf_up_denom, p, j), c(wf_dn_denom, p, j)),
+                V::blend(r0, c(wf_up_a2, p, j), c(wf_dn_b2, p, j)),
+                V::blend(r0, c(wf_up_at, p, j), c(wf_dn_bt, p, j)),
+                V::blend(r0, c(wf_up_c1, p, j), c(wf_dn_c1, p, j))};
+    }
+    // The same at t cycles per frame, in the operations of ptr_correctmax / ptr_correctmin.
+    [[gnu::always_inline]] inline corner_parts parts_at(int p, int j, vd r0, vd t) const {
+        const vd slope = V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j));
+        const vd denom = V::mul(V::mul(V::add(slope, slope), slope), t);
+        const vd off = V::mul(slope, t);
+        return {denom, V::div(V::blend(r0, c(wf_bma, p, j), c(wf_amb, p, j)), V::add(denom, denom)),
+                off, V::mul(off, c(wf_apb, p, j))};
+    }
+
+    // The corner polynomial of each lane, as if it turned at bound: the rest of
+    // ptr_correctmax / ptr_correctmin, the same operations in the same order.
+    [[gnu::always_inline]] inline vd corner_at(int p, int j, const corner_parts &k, vd r0, vd pos,
+                                               vd bound) const {
+        const vd amb = c(wf_amb, p, j), bma = c(wf_bma, p, j);
+        const vd d = V::sub(k.off, bound);
+        const vd lin = V::div(V::add(k.c1, V::mul(V::blend(r0, amb, bma), bound)), k.denom);
         // Rising: d * (bma * d); falling: (d * d) * amb, which is amb * (d * d).
         const vd con = V::div(V::mul(V::blend(r0, d, amb), V::mul(V::blend(r0, bma, d), d)),
-                              V::add(denom, denom));
-        return V::add(V::add(V::mul(V::mul(sq, pos), pos), V::mul(lin, pos)), con);
+                              V::add(k.denom, k.denom));
+        return V::add(V::add(V::mul(V::mul(k.sq, pos), pos), V::mul(lin, pos)), con);
     }
 
     // The lanes of one vector that a rare voice-frame takes through the plain code: the range and
@@ -255,7 +253,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
 
     // One step, s = A h + P, of the voices of group P. MASKED: the block's first or last steps,
     // where some voices have not started or have finished.
-    template <int P, bool MASKED> [[gnu::always_inline]] inline void step(long h) {
+    template <int P, bool MASKED> [[gnu::always_inline]] inline void step(motion &m, long h) {
+        auto &ball = m.ball;
+        auto &rising = m.rising;
+        auto &fold = m.fold;
+        auto &fold_rising = m.fold_rising;
         // The voice below is in group P - 1, the one above in group P + 1 (around the groups,
         // one lane along).
         constexpr int PB = P == 0 ? A - 1 : P - 1;
@@ -300,8 +302,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             // The moves at the block's frequency, or at the frame's: capped where the width is
             // below the cap's, raised to the floor where not at least 0.001 (a NaN included).
             vd g2t, b2t, gt, bt;
-            // The lanes moving at a t of their own (all, with a signal), and that t.
-            vd own = zero, own_t = zero;
+            corner_parts parts;
             if constexpr (SIG) {
                 const t_double *in[W];
 #pragma GCC unroll 4
@@ -322,8 +323,9 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const vd capped = V::lt(cap, input);
                 if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
                 moves_at(P, j, t, width, g2t, b2t, gt, bt, rare);
-                own_t = t;
+                if constexpr (MODE == 1) parts = parts_at(P, j, r0, t);
             } else {
+                if constexpr (MODE == 1) parts = stored_parts(P, j, r0);
                 g2t = c(wf_g2t, P, j);
                 b2t = c(wf_b2t, P, j);
                 gt = c(wf_gt, P, j);
@@ -342,8 +344,13 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                     bt = V::blend(capped, btc, bt);
                     rare = V::blend(capped, rare_c, rare);
                     // The corners of the capped lanes need their t.
-                    own = capped;
-                    own_t = t;
+                    if constexpr (MODE == 1) {
+                        const corner_parts own = parts_at(P, j, r0, t);
+                        parts.denom = V::blend(capped, own.denom, parts.denom);
+                        parts.sq = V::blend(capped, own.sq, parts.sq);
+                        parts.off = V::blend(capped, own.off, parts.off);
+                        parts.c1 = V::blend(capped, own.c1, parts.c1);
+                    }
                 }
             }
 
@@ -382,7 +389,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             }
             vd sample = pos;
             vd corner = pos;
-            if constexpr (MODE == 1) corner = corner_at(P, j, r0, pos, bound, own, own_t);
+            if constexpr (MODE == 1) corner = corner_at(P, j, parts, r0, pos, bound);
 
             vd active = zero;
             if constexpr (MASKED) {
@@ -455,10 +462,14 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const int lanes = MASKED ? V::movemask(active) : valid_lanes[P][j];
                 staged_lanes[P][slot][j] = lanes & ~rare_lanes_set;
             } else if constexpr (MASKED) {
+                // A lane that has not started or has finished writes to a scratch value: no
+                // branch on a pattern that moves with every step.
                 const int lanes = V::movemask(active);
+                t_double scratch;
 #pragma GCC unroll 4
                 for (int l = 0; l < W; ++l) {
-                    if (lanes >> l & 1) reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                    t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + h;
+                    *(lanes >> l & 1 ? at : &scratch) = out[l];
                 }
             } else {
                 store_valid(P, j, h, out);
@@ -530,20 +541,21 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     }
 
     // Step s, any group.
-    template <bool MASKED> [[gnu::always_inline]] inline void step_any(long s) {
+    template <bool MASKED> [[gnu::always_inline]] inline void step_any(motion &m, long s) {
         const long h = s / A;
         switch (s - A * h) {
         case 0:
-            return step<0, MASKED>(h);
+            return step<0, MASKED>(m, h);
         case 1:
-            return step<1, MASKED>(h);
+            return step<1, MASKED>(m, h);
         default:
-            if constexpr (A == 3) step<A - 1, MASKED>(h);
+            if constexpr (A == 3) step<A - 1, MASKED>(m, h);
         }
     }
 
     void run() {
-        setup();
+        motion m;
+        setup(m);
         const long steps = A * (frames - 1) + n;
         // Every voice is active from step n - 1 to step A (frames - 1).
         const long steady_from = n - 1 < steps ? n - 1 : steps;
@@ -551,19 +563,18 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
         long s = 0;
         for (; s < steady_from; ++s)
-            step_any<true>(s);
+            step_any<true>(m, s);
         for (; s < steady_to && s % A != 0; ++s)
-            step_any<false>(s);
-        for (; s + A <= steady_to; s += A) {
-            const long h = s / A;
-            step<0, false>(h);
-            step<1, false>(h);
-            if constexpr (A == 3) step<2, false>(h);
+            step_any<false>(m, s);
+        for (long h = s / A; s + A <= steady_to; s += A, ++h) {
+            step<0, false>(m, h);
+            step<1, false>(m, h);
+            if constexpr (A == 3) step<2, false>(m, h);
         }
         for (; s < steady_to; ++s)
-            step_any<false>(s);
+            step_any<false>(m, s);
         for (; s < steps; ++s)
-            step_any<true>(s);
+            step_any<true>(m, s);
         if constexpr (MODE == 0) {
             if (count[0] & (K - 1)) shape_staged<0>();
             if (count[1] & (K - 1)) shape_staged<1>();
@@ -574,10 +585,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         alignas(32) t_double bl[A][NX][W], rs[A][NX][W], fo[A][NX][W], fr[A][NX][W];
         for (int p = 0; p < A; ++p) {
             for (int j = 1; j <= NV; ++j) {
-                V::store(bl[p][j], ball[p][j]);
-                V::store(rs[p][j], rising[p][j]);
-                V::store(fo[p][j], fold[p][j]);
-                V::store(fr[p][j], fold_rising[p][j]);
+                V::store(bl[p][j], m.ball[p][j]);
+                V::store(rs[p][j], m.rising[p][j]);
+                V::store(fo[p][j], m.fold[p][j]);
+                V::store(fr[p][j], m.fold_rising[p][j]);
             }
         }
         for (int v = 0; v < n && v < kWavefrontMaxVoices; ++v) {
