@@ -46,10 +46,16 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // Vector index 1..NV holds lanes (j - 1) * W .. j * W - 1 of a group; 0 and NV + 1 are the
     // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
     static constexpr int NX = NV + 2;
-    // Mode 0 shapes after every K steps of a group, which bounds its staged samples; mode 1
-    // stages nothing.
-    static constexpr int K = 16;
-    static constexpr int K0 = MODE == 0 ? K : 1;
+    // Mode 1 computes each corner in the step for every lane and keeps it where the lane
+    // turned, with four lanes to a vector (measured faster there). With two it records the
+    // turns and computes their corners, one by one, after every K steps of a group.
+    static constexpr bool CI = MODE == 1 && W == 4;
+    static constexpr bool ST = MODE == 1 && !CI;
+    // Steps of one group per turn history word (W bits a step). Mode 0 shapes after every 16
+    // steps, which bounds its staged samples.
+    static constexpr int K = ST ? 64 / W : 16;
+    // The staging of another mode takes one entry.
+    static constexpr int K0 = MODE == 0 ? K : 1, K1 = ST ? K : 1;
     static_assert(NV * W <= kWavefrontSlots);
 
     wavefront_job &job;
@@ -69,6 +75,13 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     std::uintptr_t out_at[A][NX][W];
     const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[A][NX][W];
+    // Staged corners: the turns of the last steps of each group, and the bound each turned at.
+    std::uint64_t hist_turn[A][NX];
+    alignas(32) t_double staged_bound[A][K1][NV * W];
+    alignas(32) t_double staged_rising[A][K1][NV * W]; // the direction before
+    // Staged corners: each step's t where it is not the block's (with a signal, or capped; else
+    // 0).
+    alignas(32) t_double staged_t[A][K1][NV * W];
     // Mode 0: each step's positions and phases, shaped after K steps of a group (in line, the
     // chain from a ball to its shaped sample, two divisions and a table read long, holds up the
     // motion), and the lanes each step leaves to that pass.
@@ -108,6 +121,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                     }
                 }
                 valid_lanes[p][j] = 0;
+                hist_turn[p][j] = 0;
             }
             count[p] = 0;
             last_frame[p] = 0;
@@ -285,6 +299,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 if (!(lowest <= s && highest >= s - A * (frames - 1))) {
                     up[j] = dn[j] = zero;
                     if constexpr (MODE == 0) staged_lanes[P][slot][j] = 0;
+                    if constexpr (ST) hist_turn[P][j] <<= W;
                     continue;
                 }
             }
@@ -323,9 +338,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const vd capped = V::lt(cap, input);
                 if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
                 moves_at(P, j, t, width, g2t, b2t, gt, bt, rare);
-                if constexpr (MODE == 1) parts = parts_at(P, j, r0, t);
+                if constexpr (CI) parts = parts_at(P, j, r0, t);
+                if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], t);
             } else {
-                if constexpr (MODE == 1) parts = stored_parts(P, j, r0);
+                if constexpr (CI) parts = stored_parts(P, j, r0);
                 g2t = c(wf_g2t, P, j);
                 b2t = c(wf_b2t, P, j);
                 gt = c(wf_gt, P, j);
@@ -344,13 +360,17 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                     bt = V::blend(capped, btc, bt);
                     rare = V::blend(capped, rare_c, rare);
                     // The corners of the capped lanes need their t.
-                    if constexpr (MODE == 1) {
+                    if constexpr (ST)
+                        V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
+                    if constexpr (CI) {
                         const corner_parts own = parts_at(P, j, r0, t);
                         parts.denom = V::blend(capped, own.denom, parts.denom);
                         parts.sq = V::blend(capped, own.sq, parts.sq);
                         parts.off = V::blend(capped, own.off, parts.off);
                         parts.c1 = V::blend(capped, own.c1, parts.c1);
                     }
+                } else if constexpr (ST) {
+                    V::store(&staged_t[P][slot][(j - 1) * W], zero);
                 }
             }
 
@@ -389,7 +409,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             }
             vd sample = pos;
             vd corner = pos;
-            if constexpr (MODE == 1) corner = corner_at(P, j, parts, r0, pos, bound);
+            if constexpr (CI) corner = corner_at(P, j, parts, r0, pos, bound);
 
             vd active = zero;
             if constexpr (MASKED) {
@@ -441,7 +461,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             up[j] = u;
             dn[j] = d;
             // Mode 1: a turn that the plain code did not take puts out its corner.
-            if constexpr (MODE == 1) sample = V::blend(V::or_(hu, hd), corner, sample);
+            if constexpr (CI) sample = V::blend(V::or_(hu, hd), corner, sample);
 
             alignas(32) t_double out[W];
             V::store(out, sample);
@@ -474,6 +494,12 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             } else {
                 store_valid(P, j, h, out);
             }
+            if constexpr (ST) {
+                V::store(&staged_bound[P][slot][(j - 1) * W], bound);
+                V::store(&staged_rising[P][slot][(j - 1) * W], r0);
+                hist_turn[P][j] =
+                    hist_turn[P][j] << W | static_cast<unsigned>(V::movemask(V::or_(hu, hd)));
+            }
         }
         // The redirects: a turn at the upper bound sends the voice above up (never the top
         // voice), one at the lower bound the voice below down. Each lands before its voice
@@ -497,10 +523,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 rising[PB][j] = V::andnot(from_above, rising[PB][j]);
             }
         }
-        if constexpr (MODE == 0) {
+        if constexpr (MODE == 0 || ST) {
             last_frame[P] = h;
             ++count[P];
-            if ((count[P] & (K - 1)) == 0) shape_staged<P>();
+            if ((count[P] & (K - 1)) == 0) flush<P>();
         }
     }
 
@@ -540,6 +566,78 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         }
     }
 
+    // The corner polynomials of the turns recorded since the last flush, each in place of the
+    // raw position stored for its frame: ptr_correctmax at the upper bound, ptr_correctmin at
+    // the lower one, the same operations in the same order. With a stored frequency the voice's
+    // part of them is in the rows already.
+    template <int P> void flush() {
+        if constexpr (MODE == 0) {
+            shape_staged<P>();
+        } else if constexpr (ST) {
+            corners<P>();
+        }
+    }
+
+    template <int P> void corners() {
+        constexpr int NP = vectors(P);
+        constexpr unsigned kLogW = W == 4 ? 2 : 1;
+        constexpr long kRowStride = kWavefrontMaxGroups * kWavefrontSlots; // one field to the next
+        static_assert(wf_b == wf_grad + 1 && wf_bma == wf_amb + 1 && wf_dn_bt == wf_up_at + 4 &&
+                      wf_dn_c1 == wf_up_c1 + 4 && wf_dn_denom == wf_up_denom + 4 &&
+                      wf_dn_b2 == wf_up_a2 + 4);
+        const unsigned long c_last = static_cast<unsigned long>(count[P] - 1);
+        const long h_last = last_frame[P];
+        for (int j = 1; j <= NP; ++j) {
+            const t_double *const bounds = &staged_bound[P][0][(j - 1) * W];
+            const t_double *const own_t = &staged_t[P][0][(j - 1) * W];
+            const t_double *const dirs = &staged_rising[P][0][(j - 1) * W];
+            const t_double *const row = rows + P * kWavefrontSlots + (j - 1) * W;
+            std::uint64_t word = hist_turn[P][j];
+            while (word) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
+                word &= word - 1;
+                const unsigned ago = bit >> kLogW, l = bit & (W - 1);
+                const unsigned long staged = ((c_last - ago) & (K - 1)) * (NV * W) + l;
+                const t_double bound = bounds[staged];
+                const t_double t = own_t[staged];
+                // The turn's kind picks each constant by its place among the rows, without a
+                // branch: ptr_correctmax at the upper bound, ptr_correctmin at the lower one.
+                const long falling = !V::is_set(dirs[staged]);
+                t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
+                const t_double *const r = row + l;
+                const t_double p = *at;
+                const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
+                const t_double amb = r[wf_amb * kRowStride], bma = r[wf_bma * kRowStride];
+                t_double denom, sq, off, c1;
+                if (SIG || t != 0.0) {
+                    // The corner's own t: its parts as ptr_correctmax (min) makes them.
+                    const t_double slope = r[(wf_grad + falling) * kRowStride];
+                    denom = (slope + slope) * slope * t;
+                    sq = r[(wf_bma - falling) * kRowStride] / (denom + denom);
+                    off = slope * t;
+                    c1 = (slope * t) * (a + b);
+                } else {
+                    const t_double *const k = r + 4 * falling * kRowStride;
+                    denom = k[wf_up_denom * kRowStride];
+                    sq = k[wf_up_a2 * kRowStride];
+                    off = k[wf_up_at * kRowStride];
+                    c1 = k[wf_up_c1 * kRowStride];
+                }
+                const t_double d = off - bound;
+                // Rising: (c1 + amb * bound) and d * (bma * d); falling: (c1 + bma * bound) and
+                // (d * d) * amb, each over its denominators.
+                const t_double lin = (c1 + r[(wf_amb + falling) * kRowStride] * bound) / denom;
+                t_double con_num[2];
+                con_num[0] = d * (bma * d);
+                con_num[1] = (d * d) * amb;
+                const t_double con = con_num[falling] / (denom + denom);
+                *at = (sq * p) * p + lin * p + con;
+            }
+            hist_turn[P][j] = 0;
+        }
+    }
+
+    // Step s, any group.
     // Step s, any group.
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(motion &m, long s) {
         const long h = s / A;
@@ -575,11 +673,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             step_any<false>(m, s);
         for (; s < steps; ++s)
             step_any<true>(m, s);
-        if constexpr (MODE == 0) {
-            if (count[0] & (K - 1)) shape_staged<0>();
-            if (count[1] & (K - 1)) shape_staged<1>();
+        if constexpr (MODE == 0 || ST) {
+            if (count[0] & (K - 1)) flush<0>();
+            if (count[1] & (K - 1)) flush<1>();
             if constexpr (A == 3) {
-                if (count[2] & (K - 1)) shape_staged<2>();
+                if (count[2] & (K - 1)) flush<2>();
             }
         }
         alignas(32) t_double bl[A][NX][W], rs[A][NX][W], fo[A][NX][W], fr[A][NX][W];
