@@ -61,13 +61,11 @@ enum wavefront_field {
     wf_least,  // least_width
     wf_cap,    // cap_width
     wf_f0,     // the stored frequency
-    wf_grad2,  // grad + grad
-    wf_b2,     // b + b
     wf_rup,
     wf_rdn,
     wf_grad, // with a signal: the parts of the moves and of the limiter's test
     wf_b,
-    wf_lk,
+    wf_lk4, // 4 limit_k
     wf_margin,
     wf_maxph, // mode 0
     wf_norm,

@@ -254,15 +254,17 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
 
     // The moves at t cycles per frame, and the lanes where the limiter may act at t or the
     // least-width rule apply (added to rare).
-    [[gnu::always_inline]] inline void moves_at(int p, int j, vd t, vd width, vd &g2t, vd &b2t,
-                                                vd &gt, vd &bt, vd &rare) const {
-        const vd q = V::mul(t, V::set1(4.0));
-        rare = V::or_(rare, V::lt(width, V::mul(V::mul(c(wf_lk, p, j), q), c(wf_margin, p, j))));
-        rare = V::or_(rare, V::lt(width, V::set1(kLeastWidth)));
-        g2t = V::mul(c(wf_grad2, p, j), t);
-        b2t = V::mul(c(wf_b2, p, j), t);
-        gt = V::mul(c(wf_grad, p, j), t);
-        bt = V::mul(c(wf_b, p, j), t);
+    // The move is (slope + slope) t, and off = slope t the distance from the bound ahead at
+    // which mode 1 turns, for each lane's direction: the plain step's products, as
+    // (grad + grad) t and grad t rising, (b + b) t and b t falling. The limiter's threshold is
+    // (4 limit_k) t m, which is limit_k (4t) m exactly.
+    [[gnu::always_inline]] inline void moves_at(int p, int j, vd r0, vd t, vd width, vd &move,
+                                                vd &off, vd &rare) const {
+        const vd limit = V::mul(V::mul(c(wf_lk4, p, j), t), c(wf_margin, p, j));
+        rare = V::or_(rare, V::lt(width, V::max(limit, V::set1(kLeastWidth))));
+        const vd slope = V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j));
+        move = V::mul(V::add(slope, slope), t);
+        off = V::mul(slope, t);
     }
 
     // One step, s = A h + P, of the voices of group P. MASKED: the block's first or last steps,
@@ -316,7 +318,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
 
             // The moves at the block's frequency, or at the frame's: capped where the width is
             // below the cap's, raised to the floor where not at least 0.001 (a NaN included).
-            vd g2t, b2t, gt, bt;
+            vd move, gt, bt;
             corner_parts parts;
             if constexpr (SIG) {
                 const t_double *in[W];
@@ -337,13 +339,14 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const vd cap = V::mul(V::set1(job.fmax), width);
                 const vd capped = V::lt(cap, input);
                 if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
-                moves_at(P, j, t, width, g2t, b2t, gt, bt, rare);
+                // Only the moving direction's turn test counts: gt rising, bt falling.
+                moves_at(P, j, r0, t, width, move, gt, rare);
+                bt = gt;
                 if constexpr (CI) parts = parts_at(P, j, r0, t);
                 if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], t);
             } else {
                 if constexpr (CI) parts = stored_parts(P, j, r0);
-                g2t = c(wf_g2t, P, j);
-                b2t = c(wf_b2t, P, j);
+                move = V::blend(r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
                 gt = c(wf_gt, P, j);
                 bt = c(wf_bt, P, j);
                 rare = V::lt(width, c(wf_least, P, j));
@@ -352,12 +355,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                     const vd f0 =
                         V::blend(capped, V::mul(V::set1(job.fmax), width), c(wf_f0, P, j));
                     const vd t = V::div(f0, V::set1(job.srate));
-                    vd g2c, b2c, gtc, btc, rare_c = zero;
-                    moves_at(P, j, t, width, g2c, b2c, gtc, btc, rare_c);
-                    g2t = V::blend(capped, g2c, g2t);
-                    b2t = V::blend(capped, b2c, b2t);
-                    gt = V::blend(capped, gtc, gt);
-                    bt = V::blend(capped, btc, bt);
+                    vd move_c, off_c, rare_c = zero;
+                    moves_at(P, j, r0, t, width, move_c, off_c, rare_c);
+                    move = V::blend(capped, move_c, move);
+                    gt = V::blend(capped, off_c, gt);
+                    bt = V::blend(capped, off_c, bt);
                     rare = V::blend(capped, rare_c, rare);
                     // The corners of the capped lanes need their t.
                     if constexpr (ST)
@@ -381,7 +383,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const vd match = V::andnot(V::xor_(fold_rising[P][j], r0), V::ord(f_old, f_old));
                 start = V::blend(match, f_old, b0);
             }
-            const vd pos = V::add(V::blend(r0, g2t, b2t), start);
+            const vd pos = V::add(move, start);
             vd turn_up, turn_dn;
             if constexpr (MODE == 1) {
                 // Half a frame early: the corner falls inside this frame's window.

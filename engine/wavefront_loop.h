@@ -209,13 +209,11 @@ inline void wavefront_rows(wavefront_cache &c) {
             r[wf_least] = vc.least_width;
             r[wf_cap] = vc.cap_width;
             r[wf_f0] = valid ? vc.f0 : kWavefrontPaddingFrequency;
-            r[wf_grad2] = vc.grad + vc.grad;
-            r[wf_b2] = vc.b + vc.b;
             r[wf_rup] = vc.ratio_up;
             r[wf_rdn] = vc.ratio_dn;
             r[wf_grad] = vc.grad;
             r[wf_b] = vc.b;
-            r[wf_lk] = vc.limit_k;
+            r[wf_lk4] = vc.limit_k * 4.0;
             r[wf_margin] = vc.limit_margin;
             r[wf_maxph] = valid ? vc.maxph : 1.0;
             r[wf_norm] = valid ? vc.norm : 1.0;
