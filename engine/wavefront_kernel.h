@@ -47,9 +47,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
     static constexpr int NX = NV + 2;
     // Mode 1 computes each corner in the step for every lane and keeps it where the lane
-    // turned, with four lanes to a vector (measured faster there). With two it records the
-    // turns and computes their corners, one by one, after every K steps of a group.
-    static constexpr bool CI = MODE == 1 && W == 4;
+    // turned, where three groups fill the 256-bit vectors (nine or ten voices: measured faster
+    // there). Otherwise it records the turns and computes their corners, one by one, after
+    // every K steps of a group, which costs by the turn rather than by the lane.
+    static constexpr bool CI = MODE == 1 && W == 4 && A == 3;
     static constexpr bool ST = MODE == 1 && !CI;
     // Steps of one group per turn history word (W bits a step). Mode 0 shapes after every 16
     // steps, which bounds its staged samples.
