@@ -18,7 +18,7 @@ constexpr int kWavefrontSlots = 8;
 constexpr int kWavefrontMaxGroups = 3;
 
 // The groups a kernel steps the voices in: three where 256-bit vectors then hold them in one
-// vector a group.
+// vector a group (so a 256-bit kernel takes two groups only up to eight voices).
 constexpr int wavefront_groups(int n, bool wide) {
     return wide && n >= 9 ? 3 : 2;
 }
@@ -90,7 +90,9 @@ constexpr int kWavefrontRowDoubles = wf_fields * kWavefrontMaxGroups * kWavefron
 
 // The constants of the last block, kept in the instance and rebuilt only when a value they come
 // from changes its bits. The instance record may sit at any 8-byte boundary, so the rows start
-// where their storage reaches a 32-byte one.
+// where their storage reaches a 32-byte one. The storage is held to 8 bytes, which 32-bit x86
+// Linux does not give a double inside a record: from a 4-byte boundary, whole doubles of slack
+// could never reach a 32-byte one.
 struct wavefront_cache {
     bool valid;
     int n, mode, groups;
@@ -98,7 +100,7 @@ struct wavefront_cache {
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
     bool signal[kWavefrontMaxVoices];
     wavefront_voice_constants voice[kWavefrontMaxVoices];
-    t_double row_storage[kWavefrontRowDoubles + 3];
+    alignas(8) t_double row_storage[kWavefrontRowDoubles + 3];
     const t_double *table[kWavefrontMaxGroups][kWavefrontSlots];
 };
 

@@ -731,13 +731,13 @@ template <class V, int A, int N0, int N1, int N2 = 0> void run_sized(wavefront_j
 template <class V> void run(wavefront_job &job) {
     constexpr int W = V::W;
     if constexpr (W == 4) {
-        // Nine or ten voices in three groups of one vector (wavefront_groups).
+        // Up to eight voices in two groups of one vector; nine or ten in three
+        // (wavefront_groups).
         if (job.groups == 3) return run_sized<V, 3, 1, 1, 1>(job);
-    }
-    const int even = (job.n + 1) / 2, odd = job.n / 2;
-    const int nve = (even + W - 1) / W, nvo = (odd + W - 1) / W;
-    if constexpr (W == 2) {
-        switch (nve * 4 + nvo) {
+        return run_sized<V, 2, 1, 1>(job);
+    } else {
+        const int even = (job.n + 1) / 2, odd = job.n / 2;
+        switch ((even + W - 1) / W * 4 + (odd + W - 1) / W) {
         case 1 * 4 + 1:
             return run_sized<V, 2, 1, 1>(job);
         case 2 * 4 + 1:
@@ -748,15 +748,6 @@ template <class V> void run(wavefront_job &job) {
             return run_sized<V, 2, 3, 2>(job);
         default:
             return run_sized<V, 2, 3, 3>(job);
-        }
-    } else {
-        switch (nve * 4 + nvo) {
-        case 1 * 4 + 1:
-            return run_sized<V, 2, 1, 1>(job);
-        case 2 * 4 + 1:
-            return run_sized<V, 2, 2, 1>(job);
-        default:
-            return run_sized<V, 2, 2, 2>(job);
         }
     }
 }
