@@ -16,6 +16,12 @@ constexpr int kWavefrontMaxVoices = 10;
 // Lanes of one group: at most five voices, padded for vectors of four.
 constexpr int kWavefrontSlots = 8;
 constexpr int kWavefrontMaxGroups = 3;
+// The lanes of one field of the rows: two groups of eight or three of four.
+constexpr int kWavefrontRowLanes = 16;
+// The lanes of one group in the rows.
+constexpr int wavefront_group_lanes(int groups) {
+    return groups == 3 ? 4 : kWavefrontSlots;
+}
 
 // The groups a kernel steps the voices in: three where 256-bit vectors then hold them in one
 // vector a group (so a 256-bit kernel takes two groups only up to eight voices).
@@ -84,9 +90,9 @@ enum wavefront_field {
     wf_fields
 };
 
-// The rows of a cache at a 32-byte boundary of its storage: rows + (f * groups + p) * slots + k,
-// groups being kWavefrontMaxGroups whatever the kernel's A.
-constexpr int kWavefrontRowDoubles = wf_fields * kWavefrontMaxGroups * kWavefrontSlots;
+// The rows of a cache at a 32-byte boundary of its storage:
+// rows + f * kWavefrontRowLanes + p * wavefront_group_lanes(A) + k.
+constexpr int kWavefrontRowDoubles = wf_fields * kWavefrontRowLanes;
 
 // The constants of the last block, kept in the instance and rebuilt only when a value they come
 // from changes its bits. The instance record may sit at any 8-byte boundary, so the rows start

@@ -58,6 +58,8 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // The staging of another mode takes one entry.
     static constexpr int K0 = MODE == 0 ? K : 1, K1 = ST ? K : 1;
     static_assert(NV * W <= kWavefrontSlots);
+    static constexpr int S = wavefront_group_lanes(A);
+    static_assert(NV * W <= S && A * S <= kWavefrontRowLanes);
 
     wavefront_job &job;
     const wavefront_cache &cache;
@@ -102,7 +104,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     static int voice_of(int p, int j, int l) { return p + A * ((j - 1) * W + l); }
     // A constant of vector j (1..NV) of group p.
     [[gnu::always_inline]] inline vd c(wavefront_field f, int p, int j) const {
-        return V::load(&rows[(f * kWavefrontMaxGroups + p) * kWavefrontSlots + (j - 1) * W]);
+        return V::load(&rows[f * kWavefrontRowLanes + p * S + (j - 1) * W]);
     }
 
     void setup(motion &m) {
@@ -584,7 +586,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     template <int P> void corners() {
         constexpr int NP = vectors(P);
         constexpr unsigned kLogW = W == 4 ? 2 : 1;
-        constexpr long kRowStride = kWavefrontMaxGroups * kWavefrontSlots; // one field to the next
+        constexpr long kRowStride = kWavefrontRowLanes; // one field to the next
         static_assert(wf_b == wf_grad + 1 && wf_bma == wf_amb + 1 && wf_dn_bt == wf_up_at + 4 &&
                       wf_dn_c1 == wf_up_c1 + 4 && wf_dn_denom == wf_up_denom + 4 &&
                       wf_dn_b2 == wf_up_a2 + 4);
@@ -594,7 +596,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             const t_double *const bounds = &staged_bound[P][0][(j - 1) * W];
             const t_double *const own_t = &staged_t[P][0][(j - 1) * W];
             const t_double *const dirs = &staged_rising[P][0][(j - 1) * W];
-            const t_double *const row = rows + P * kWavefrontSlots + (j - 1) * W;
+            const t_double *const row = rows + P * S + (j - 1) * W;
             std::uint64_t word = hist_turn[P][j];
             while (word) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));

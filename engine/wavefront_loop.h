@@ -192,10 +192,11 @@ inline t_double *wavefront_rows_of(wavefront_cache &c) {
 inline void wavefront_rows(wavefront_cache &c) {
     t_double *rows = wavefront_rows_of(c);
     const t_double inf = std::numeric_limits<t_double>::infinity();
-    for (int p = 0; p < kWavefrontMaxGroups; ++p) {
-        for (int k = 0; k < kWavefrontSlots; ++k) {
+    const int lanes = wavefront_group_lanes(c.groups);
+    for (int p = 0; p < c.groups; ++p) {
+        for (int k = 0; k < lanes; ++k) {
             const int v = p + c.groups * k;
-            const bool valid = p < c.groups && v < c.n;
+            const bool valid = v < c.n;
             const wavefront_voice_constants &vc = c.voice[valid ? v : 0];
             t_double r[wf_fields];
             r[wf_lo] = valid ? c.lo : inf;
@@ -230,7 +231,7 @@ inline void wavefront_rows(wavefront_cache &c) {
             r[wf_dn_b2] = vc.dn_b2;
             r[wf_apb] = vc.grad + vc.b;
             for (int f = 0; f < wf_fields; ++f)
-                rows[(f * kWavefrontMaxGroups + p) * kWavefrontSlots + k] = r[f];
+                rows[f * kWavefrontRowLanes + p * lanes + k] = r[f];
             c.table[p][k] = vc.table;
         }
     }
