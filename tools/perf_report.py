@@ -54,14 +54,15 @@ def build(engine_dir, out_dir):
                 f.write(OLD_ENGINE_DOOR.format(engine=engine_dir))
             includes = ["-I", door] + includes
     sources = sorted(glob.glob(os.path.join(engine_dir, "*.cpp")))
-    # The 256-bit kernel is built with AVX, as engine/CMakeLists.txt builds it; the others not.
+    # The 256-bit kernel is built with AVX and -O3, as engine/CMakeLists.txt builds it; the
+    # others not.
     wide = os.path.join(engine_dir, "wavefront_avx.cpp")
     defines = []
     if wide in sources:
         sources.remove(wide)
         defines = ["-DBOUNCE_WAVEFRONT_AVX"]
         obj = os.path.join(out_dir, "wavefront_avx.o")
-        subprocess.run(["g++", *FLAGS, *defines, "-mavx", *includes, "-c", wide, "-o", obj],
+        subprocess.run(["g++", *FLAGS, *defines, "-mavx", "-O3", *includes, "-c", wide, "-o", obj],
                        check=True)
         sources.append(obj)
     bench = os.path.join(out_dir, "engine_bench")
