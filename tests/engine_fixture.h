@@ -65,6 +65,15 @@ struct engine_instance {
     }
 };
 
+// Each buffer's pointer at frame `offset`.
+inline std::vector<t_double *> pointers_from(std::vector<std::vector<t_double>> &buffers,
+                                             long offset) {
+    std::vector<t_double *> p;
+    for (auto &b : buffers)
+        p.push_back(b.data() + offset);
+    return p;
+}
+
 // Input and output vectors for blocks of an instance; inputs hold a constant per inlet unless set.
 struct block_buffers {
     std::vector<std::vector<t_double>> in, out;
@@ -72,12 +81,12 @@ struct block_buffers {
 
     block_buffers(int voices, long frames)
         : in(2 * voices + 2, std::vector<t_double>(frames > 0 ? frames : 1)),
-          out(voices, std::vector<t_double>(frames > 0 ? frames : 1)) {
-        for (auto &b : in)
-            ins.push_back(b.data());
-        for (auto &b : out)
-            outs.push_back(b.data());
-    }
+          out(voices, std::vector<t_double>(frames > 0 ? frames : 1)), ins(pointers_from(in, 0)),
+          outs(pointers_from(out, 0)) {}
+
+    // The pointers from frame `offset` on: one block of a longer render.
+    std::vector<t_double *> ins_at(long offset) { return pointers_from(in, offset); }
+    std::vector<t_double *> outs_at(long offset) { return pointers_from(out, offset); }
 };
 
 // Renders `frames` frames in blocks of `block` and returns voice-interleaved output.

@@ -159,15 +159,8 @@ TEST(SampleLoopReference, RandomPatchesMatchThePlainTranscription) {
         long done = 0;
         while (done < frames) {
             const long len = std::min(block_len(rng), frames - done);
-            std::vector<double *> fi, pi, fo, po;
-            for (auto &b : bf.in)
-                fi.push_back(b.data() + done);
-            for (auto &b : bp.in)
-                pi.push_back(b.data() + done);
-            for (auto &b : bf.out)
-                fo.push_back(b.data() + done);
-            for (auto &b : bp.out)
-                po.push_back(b.data() + done);
+            auto fi = bf.ins_at(done), pi = bp.ins_at(done);
+            auto fo = bf.outs_at(done), po = bp.outs_at(done);
             bounce_render_block(&fast.x, fi.data(), fo.data(), len);
             reference::perform_block(&plain.x, pi.data(), po.data(), len);
             done += len;

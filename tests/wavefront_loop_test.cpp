@@ -223,15 +223,8 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
             for (long block = 0; done < frames; ++block) {
                 const long len =
                     std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
-                std::vector<double *> fi, pi, fo, po;
-                for (auto &b : bf.in)
-                    fi.push_back(b.data() + done);
-                for (auto &b : bp.in)
-                    pi.push_back(b.data() + done);
-                for (auto &b : bf.out)
-                    fo.push_back(b.data() + done);
-                for (auto &b : bp.out)
-                    po.push_back(b.data() + done);
+                auto fi = bf.ins_at(done), pi = bp.ins_at(done);
+                auto fo = bf.outs_at(done), po = bp.outs_at(done);
                 ++blocks;
                 if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
                     ++wavefront_blocks;

@@ -275,7 +275,10 @@ function send(controls) {
 
 // ---- drawing
 
-function fit(canvas) {
+// The canvas of that id sized to its box in device pixels and cleared to white, with what drawing
+// on it needs.
+function blank_canvas(id) {
+  const canvas = $(id);
   const scale = window.devicePixelRatio || 1;
   const w = Math.round(canvas.clientWidth * scale);
   const h = Math.round(canvas.clientHeight * scale);
@@ -283,17 +286,14 @@ function fit(canvas) {
     canvas.width = w;
     canvas.height = h;
   }
-  return scale;
+  const g = canvas.getContext('2d');
+  g.fillStyle = '#fff';
+  g.fillRect(0, 0, w, h);
+  return { g, w, h, scale };
 }
 
 function draw_scope() {
-  const canvas = $('scope');
-  const scale = fit(canvas);
-  const g = canvas.getContext('2d');
-  const w = canvas.width;
-  const h = canvas.height;
-  g.fillStyle = '#fff';
-  g.fillRect(0, 0, w, h);
+  const { g, w, h, scale } = blank_canvas('scope');
   const lo = Math.min(settings.bound_lo, settings.bound_hi);
   const hi = Math.max(settings.bound_lo, settings.bound_hi, lo + 0.0044);
   let top = hi;
@@ -345,13 +345,7 @@ function draw_scope() {
 const spectrum_data = new Float32Array(kSpectrumFftSize / 2);
 
 function draw_spectrum() {
-  const canvas = $('spectrum');
-  const scale = fit(canvas);
-  const g = canvas.getContext('2d');
-  const w = canvas.width;
-  const h = canvas.height;
-  g.fillStyle = '#fff';
-  g.fillRect(0, 0, w, h);
+  const { g, w, h, scale } = blank_canvas('spectrum');
   const low_db = -140;
   const f_lo = 20;
   const nyquist = live ? live.ctx.sampleRate / 2 : 22050;
