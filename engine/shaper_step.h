@@ -17,6 +17,8 @@ constexpr t_double kMinShapedAmount = 0.1;
 constexpr t_int kLastTableIndex = kTableSize - 1;
 
 inline t_double do_shaping(bounce_state *x, t_int v, t_double pos, t_double lo, t_double hi);
+inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double lo, t_double hi,
+                              t_double shape);
 
 // The motion half of the step: moves the ball of voice v by one frame and returns where it lands.
 [[gnu::always_inline]] inline t_double bounce_shaper_move(bounce_state *x, bounce_motion &mo,
@@ -62,7 +64,13 @@ inline t_double do_shaping(bounce_state *x, t_int v, t_double pos, t_double lo, 
 // midpoint, leaving the midpoint and the bounds in place.
 [[gnu::always_inline]] inline t_double do_shaping(bounce_state *x, t_int v, t_double pos,
                                                   t_double lo, t_double hi) {
-    const t_double shape = load_relaxed(x->shape[v]);
+    return do_shaping_by(x, v, pos, lo, hi, load_relaxed(x->shape[v]));
+}
+
+// The same with the amount given: a loop that reads its stored values once per block passes the
+// block's own copy, so a message landing mid-block cannot reach part of it.
+[[gnu::always_inline]] inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos,
+                                                     t_double lo, t_double hi, t_double shape) {
     // A NaN amount fails both tests and is not shaped.
     if (!(shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) return pos;
 

@@ -95,10 +95,11 @@ enum wavefront_field {
 constexpr int kWavefrontRowDoubles = wf_fields * kWavefrontRowLanes;
 
 // The constants of the last block, kept in the instance and rebuilt only when a value they come
-// from changes its bits. The instance record may sit at any 8-byte boundary, so the rows start
-// where their storage reaches a 32-byte one. The storage is held to 8 bytes, which 32-bit x86
-// Linux does not give a double inside a record: from a 4-byte boundary, whole doubles of slack
-// could never reach a 32-byte one.
+// from changes its bits. The kernels read the rows with aligned vector loads, so the rows start
+// where their storage, counted in bytes, reaches a 32-byte boundary: the record may sit at any
+// address a host's allocator gives, 4-byte boundaries included (scsynth places a unit right
+// after its controls), and no fixed slack of whole doubles could reach the boundary from there.
+constexpr int kWavefrontRowAlign = 32;
 struct wavefront_cache {
     bool valid;
     int n, mode, groups;
@@ -106,7 +107,7 @@ struct wavefront_cache {
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
     bool signal[kWavefrontMaxVoices];
     wavefront_voice_constants voice[kWavefrontMaxVoices];
-    alignas(8) t_double row_storage[kWavefrontRowDoubles + 3];
+    unsigned char row_storage[kWavefrontRowDoubles * sizeof(t_double) + kWavefrontRowAlign - 1];
     const t_double *table[kWavefrontMaxGroups][kWavefrontSlots];
 };
 

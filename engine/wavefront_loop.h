@@ -79,8 +79,11 @@ void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare
     m.fold_dir[v] = io.fold_dir;
     if (v > 0) m.direction[v - 1] = 0;
     if (v + 1 < job.n) m.direction[v + 1] = 0;
-    io.sample = job.mode == 0 ? bounce_shaper_voicecalc(x, m, v, this_lo, this_hi, grad, t)
-                              : bounce_ptr_voicecalc(x, m, v, this_lo, this_hi, grad, t);
+    // Mode 0 shapes by the block's copy of the amount, as the kernel does.
+    io.sample = job.mode == 0
+                    ? do_shaping_by(x, v, bounce_shaper_move(x, m, v, this_lo, this_hi, grad, t),
+                                    this_lo, this_hi, job.cache->shape[v])
+                    : bounce_ptr_voicecalc(x, m, v, this_lo, this_hi, grad, t);
     io.ball = m.ball[v];
     io.direction = m.direction[v];
     io.fold = m.fold[v];
@@ -182,10 +185,11 @@ void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_doubl
     }
 }
 
-// The cache's rows at the first 32-byte boundary of their storage.
+// The cache's rows at the first 32-byte boundary of their storage, wherever the record lies.
 inline t_double *wavefront_rows_of(wavefront_cache &c) {
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(c.row_storage);
-    return c.row_storage + ((32 - at % 32) % 32) / sizeof(t_double);
+    const std::uintptr_t pad = (kWavefrontRowAlign - at % kWavefrontRowAlign) % kWavefrontRowAlign;
+    return reinterpret_cast<t_double *>(c.row_storage + pad);
 }
 
 // The kernels' rows, by group and slot, from the voices' constants.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <random>
 #include <sstream>
 
@@ -248,6 +249,83 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     }
     // Most blocks must have taken the wavefront, or this test would test nothing new.
     EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
+}
+
+// An engine record placed `offset` bytes past a 32-byte boundary, as a host's allocator may place
+// it: scsynth puts a unit right after its synth's controls, at 4-byte boundaries.
+constexpr std::size_t kPlacementSpan = 32; // the widest vector the kernels load
+
+struct placed_instance {
+    checked_heap heap;
+    std::vector<unsigned char> space;
+    bounce_state *x = nullptr;
+
+    placed_instance(int n, t_int mode, std::size_t offset)
+        : space(sizeof(bounce_state) + 2 * kPlacementSpan) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(space.data());
+        const std::size_t base = (kPlacementSpan - at % kPlacementSpan) % kPlacementSpan;
+        x = new (space.data() + base + offset) bounce_state{};
+        EXPECT_TRUE(
+            bounce_create(x, bounce_clamp_creation({n, {}, {}, mode}), 44100.0, heap.allocator()));
+    }
+    ~placed_instance() {
+        bounce_release(x, heap.allocator());
+        EXPECT_TRUE(heap.live.empty());
+    }
+};
+
+TEST(WavefrontLoop, RendersTheSameWhereverTheRecordLies) {
+    // A record at 4 mod 8 is below its type's alignment, which the undefined-behaviour checker
+    // reports by design; there the binding moves the record onto its alignment.
+#if defined(BOUNCE_CHECKS_ALIGNMENT)
+    constexpr std::size_t kStep = alignof(bounce_state);
+#else
+    constexpr std::size_t kStep = 4;
+#endif
+    constexpr long kFrames = 192;
+    for (const bool sse2 : {true, false}) {
+        if (!sse2 && !wavefront_avx_available()) continue;
+        for (const int n : {3, 5, 10}) {
+            for (const t_int mode : {0, 1}) {
+                // The reference: the plain loop on a record where the compiler put it.
+                engine_instance plain({n, {}, {}, mode});
+                block_buffers bp(n, kFrames);
+                for (int v = 0; v < n; ++v) {
+                    plain.x.hzFloat[v] = 110.0 * (v + 1);
+                    plain.x.shape[v] = 0.5;
+                }
+                plain.x.hz_conn[1] = 1; // a frequency signal on one voice
+                for (long f = 0; f < kFrames; ++f)
+                    bp.in[3][f] = 300.0 + f;
+                bounce_render_block_plain(&plain.x, bp.ins.data(), bp.outs.data(), kFrames);
+                for (std::size_t offset = 0; offset < kPlacementSpan; offset += kStep) {
+                    placed_instance p(n, mode, offset);
+                    bounce_state &x = *p.x;
+                    x.wavefront_sse2_only = sse2;
+                    for (int v = 0; v < n; ++v) {
+                        x.hz_conn[v] = x.symm_conn[v] = 0;
+                        x.hzFloat[v] = 110.0 * (v + 1);
+                        x.shape[v] = 0.5;
+                    }
+                    x.bound_lo_conn = x.bound_hi_conn = 0;
+                    x.hz_conn[1] = 1;
+                    block_buffers bf(n, kFrames);
+                    bf.in = bp.in;
+                    // Two blocks: the first builds the cached rows, the second reads them back.
+                    for (const long start : {0L, kFrames / 2}) {
+                        auto fi = bf.ins_at(start), fo = bf.outs_at(start);
+                        ASSERT_TRUE(bounce_wavefront_block(&x, fi.data(), fo.data(), kFrames / 2))
+                            << "offset " << offset;
+                    }
+                    for (int v = 0; v < n; ++v)
+                        ASSERT_TRUE(
+                            same(bf.out[v].data(), bp.out[v].data(), kFrames * sizeof(double)))
+                            << "offset " << offset << ", " << n << " voices, mode " << mode
+                            << (sse2 ? ", SSE2" : ", 256-bit") << ", voice " << v;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
