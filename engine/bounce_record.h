@@ -6,15 +6,20 @@
 
 #include "bounce_types.h"
 #include "memo.h"
-#include "wavefront_job.h"
 
 constexpr int kMaxVoices = 10;
+
+// Room for the fast loop's constants of its last block (wavefront_cache, which only the fast
+// loop sees; its file checks that they fit on every build).
+constexpr std::size_t kWavefrontCacheBytes = 6400;
 constexpr int kTableSize = 2048;
 
 // The fields keep the order and alignment the record was designed with. Eight of them are part
 // of the record as designed but are not read by the optimised loop, which works from locals:
 // slx4, hz, symm, gradb, aOverb, bOvera, out and curr_v. The loop still sets hz, symm, out and
 // curr_v once per block: dropping those stores saved under 1 % of instructions, and no time.
+// A new stored field that changes what a block renders must join the fast loop's gate, or its
+// cache key where a kernel takes it (wavefront_loop.cpp).
 struct bounce_state {
     // Fields that the message threads share with the audio thread are 8-byte aligned so that
     // every access is a whole atomic one, on 32-bit builds too (see relaxed.h).
@@ -59,8 +64,9 @@ struct bounce_state {
     // and the rate they were made at. Only the audio thread touches it.
     bounce_voice_memo memo[kMaxVoices];
     t_double memo_srate;
-    // The wavefront loop's constants of the last block (wavefront_loop.h).
-    wavefront_cache wavefront;
+    // The fast loop's constants of the last block (wavefront_loop.cpp). Only the audio thread
+    // touches them.
+    alignas(8) unsigned char wavefront[kWavefrontCacheBytes];
     // Set by tests and benchmarks only: the wavefront loop keeps to its SSE2 kernel.
     t_bool wavefront_sse2_only;
 };

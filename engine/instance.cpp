@@ -4,6 +4,7 @@
 #include "lookup_tables.h"
 #include "memo.h"
 #include "relaxed.h"
+#include "wavefront_loop.h"
 
 #include <cstring>
 #include <limits>
@@ -75,8 +76,8 @@ template <class T> void give_back(T *&field, std::size_t count, const bounce_all
     for (bounce_voice_memo &m : x->memo)
         forget_all(m);
     x->memo_srate = std::numeric_limits<t_double>::signaling_NaN();
-    // The wavefront loop starts with no constants of a last block, on its fastest kernel.
-    x->wavefront.valid = false;
+    // The fast loop starts with no constants of a last block, on its fastest kernel.
+    wavefront_forget(x);
     x->wavefront_sse2_only = 0;
     for (t_int v = 0; v < kMaxVoices; ++v) {
         x->ptr_fold[v] = 0.0;

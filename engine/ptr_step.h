@@ -5,6 +5,8 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "lane_double.h"
+#include "ptr_corner.h"
 #include "voice_motion.h"
 
 #include <cmath>
@@ -82,21 +84,13 @@ inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t
 // slope b after it, s being the time since the unfolded path crossed pmax.
 inline t_double ptr_correctmax(t_double p, t_double a, t_double b, t_double t, t_double,
                                t_double pmax) {
-    const t_double denom = (a + a) * a * t;
-    const t_double atpmax = a * t - pmax;
-    const t_double a2 = (b - a) / (denom + denom);
-    const t_double a1 = ((a * t) * (a + b) + (a - b) * pmax) / denom;
-    const t_double a0 = (atpmax * ((b - a) * atpmax)) / (denom + denom);
-    return (a2 * p) * p + a1 * p + a0;
+    const auto parts = ptr_corner_parts_at<lane_double>(a, b - a, a + b, t);
+    return ptr_corner_at<lane_double>(parts, b - a, a - b, true, p, pmax);
 }
 
 // The same at the lower bound: the path falls at slope b to pmin and rises at slope a after it.
 inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t_double pmin,
                                t_double) {
-    const t_double denom = (b + b) * b * t;
-    const t_double btpmin = b * t - pmin;
-    const t_double b2 = (a - b) / (denom + denom);
-    const t_double b1 = ((b * t) * (a + b) + (b - a) * pmin) / denom;
-    const t_double b0 = ((btpmin * btpmin) * (a - b)) / (denom + denom);
-    return (b2 * p) * p + b1 * p + b0;
+    const auto parts = ptr_corner_parts_at<lane_double>(b, a - b, a + b, t);
+    return ptr_corner_at<lane_double>(parts, a - b, b - a, false, p, pmin);
 }

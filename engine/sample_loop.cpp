@@ -1,21 +1,13 @@
-// The block render: the sample loop with the voice step of the instance's mode, chosen once per
-// block, so that each mode's loop calls its step directly.
+// The plain loop's block: the sample loop with the voice step of the instance's mode, chosen once
+// per block, so that each mode's loop calls its step directly.
 #include "sample_loop.h"
-#include "bounce_engine.h"
 #include "ptr_step.h"
 #include "shaper_step.h"
-#include "wavefront_loop.h"
 
 // Below this many voices the shaper renders its samples after their motion: with few voices
 // little other work hides the chain from a ball to its shaped sample (two dependent divisions).
 // From about eight voices the extra pass costs more than it saves (measured: docs/performance.md).
 constexpr t_int kShaperInlineVoices = 8;
-
-void bounce_render_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
-    // Along the wavefront where the block allows it, else in the plain loop.
-    if (!bounce_wavefront_block(x, ins, outs, frames))
-        bounce_render_block_plain(x, ins, outs, frames);
-}
 
 void bounce_render_block_plain(bounce_state *x, t_double **ins, t_double **outs, long frames) {
     if (x->mode == 0) {

@@ -2,10 +2,10 @@
 // one group (v mod A) together in vectors of V::W lanes, without a branch on a direction or a
 // turn.
 //
-// Included only by the files that instantiate it (wavefront_sse2.cpp, wavefront_avx.cpp), each
-// with its own vector type V from an unnamed namespace, so every function here stays inside
-// the file that compiled it for its instruction set. Nothing here calls an engine function:
-// the rare voice-frames go back through the job's pointer.
+// Included only by the files that instantiate it (wavefront_sse2_*.cpp, wavefront_avx_*.cpp),
+// each with its own vector type V from an unnamed namespace (lanes_sse2.h, lanes_avx.h), so every
+// function here stays inside the file that compiled it for its instruction set. Nothing here calls
+// an engine function: the rare voice-frames go back through the job's pointer.
 //
 // Why each selection is exact (every value finite, bounds and balls of modest magnitude, which
 // the loop checks per block): a rising ball that does not turn lands at or below hi, a falling
@@ -17,10 +17,31 @@
 // moves to.
 #pragma once
 
+#include "ptr_corner.h"
 #include "wavefront_job.h"
 
 #include <cstdint>
 #include <limits>
+
+namespace {
+
+// One double as a lane type whose select reads one of two values from memory: a branch on the
+// kind of each turn would be mispredicted about as often as it is taken. Internal, as each file
+// that includes this header is built for its own instruction set.
+struct scalar_pick {
+    using vd = t_double;
+    using mask = bool;
+    static vd add(vd a, vd b) { return a + b; }
+    static vd sub(vd a, vd b) { return a - b; }
+    static vd mul(vd a, vd b) { return a * b; }
+    static vd div(vd a, vd b) { return a / b; }
+    static vd blend(mask m, vd a, vd b) {
+        const vd pick[2] = {b, a};
+        return pick[m];
+    }
+};
+
+} // namespace
 
 namespace wavefront {
 
@@ -190,38 +211,28 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         return V::blend(V::and_(finite, c(wf_shaped, p, j)), result, pos);
     }
 
-    // Mode 1: the parts of each lane's corner polynomial that do not depend on the bound, for
-    // the bound it moves to: ptr_correctmax's for a rising ball, ptr_correctmin's for a falling
-    // one. With a stored frequency they come from the rows.
-    struct corner_parts {
-        vd denom, sq, off, c1;
-    };
+    // Mode 1: the parts of each lane's corner (ptr_corner.h) for the bound it moves to: the
+    // upper one for a rising ball, the lower one for a falling one. With a stored frequency they
+    // come from the rows.
+    using corner_parts = ptr_corner_parts<V>;
     [[gnu::always_inline]] inline corner_parts stored_parts(int p, int j, vd r0) const {
         return {V::blend(r0, c(wf_up_denom, p, j), c(wf_dn_denom, p, j)),
                 V::blend(r0, c(wf_up_a2, p, j), c(wf_dn_b2, p, j)),
                 V::blend(r0, c(wf_up_at, p, j), c(wf_dn_bt, p, j)),
                 V::blend(r0, c(wf_up_c1, p, j), c(wf_dn_c1, p, j))};
     }
-    // The same at t cycles per frame, in the operations of ptr_correctmax / ptr_correctmin.
+    // The same at t cycles per frame.
     [[gnu::always_inline]] inline corner_parts parts_at(int p, int j, vd r0, vd t) const {
-        const vd slope = V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j));
-        const vd denom = V::mul(V::mul(V::add(slope, slope), slope), t);
-        const vd off = V::mul(slope, t);
-        return {denom, V::div(V::blend(r0, c(wf_bma, p, j), c(wf_amb, p, j)), V::add(denom, denom)),
-                off, V::mul(off, c(wf_apb, p, j))};
+        return ptr_corner_parts_at<V>(V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j)),
+                                      V::blend(r0, c(wf_bma, p, j), c(wf_amb, p, j)),
+                                      c(wf_apb, p, j), t);
     }
 
-    // The corner polynomial of each lane, as if it turned at bound: the rest of
-    // ptr_correctmax / ptr_correctmin, the same operations in the same order.
+    // The corner of each lane, as if it turned at bound.
     [[gnu::always_inline]] inline vd corner_at(int p, int j, const corner_parts &k, vd r0, vd pos,
                                                vd bound) const {
         const vd amb = c(wf_amb, p, j), bma = c(wf_bma, p, j);
-        const vd d = V::sub(k.off, bound);
-        const vd lin = V::div(V::add(k.c1, V::mul(V::blend(r0, amb, bma), bound)), k.denom);
-        // Rising: d * (bma * d); falling: (d * d) * amb, which is amb * (d * d).
-        const vd con = V::div(V::mul(V::blend(r0, d, amb), V::mul(V::blend(r0, bma, d), d)),
-                              V::add(k.denom, k.denom));
-        return V::add(V::add(V::mul(V::mul(k.sq, pos), pos), V::mul(lin, pos)), con);
+        return ptr_corner_at<V>(k, V::blend(r0, bma, amb), V::blend(r0, amb, bma), r0, pos, bound);
     }
 
     // The lanes of one vector that a rare voice-frame takes through the plain code: the range and
@@ -606,37 +617,26 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const t_double bound = bounds[staged];
                 const t_double t = own_t[staged];
                 // The turn's kind picks each constant by its place among the rows, without a
-                // branch: ptr_correctmax at the upper bound, ptr_correctmin at the lower one.
+                // branch: the upper bound's corner for a rising ball, the lower one's else.
                 const long falling = !V::is_set(dirs[staged]);
                 t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + (h_last - ago);
                 const t_double *const r = row + l;
                 const t_double p = *at;
-                const t_double a = r[wf_grad * kRowStride], b = r[wf_b * kRowStride];
-                const t_double amb = r[wf_amb * kRowStride], bma = r[wf_bma * kRowStride];
-                t_double denom, sq, off, c1;
+                // The turn's slope change and its negation: b - a and a - b at the upper
+                // bound, the other way round at the lower one.
+                const t_double turn = r[(wf_bma - falling) * kRowStride];
+                const t_double back = r[(wf_amb + falling) * kRowStride];
+                ptr_corner_parts<scalar_pick> k;
                 if (SIG || t != 0.0) {
-                    // The corner's own t: its parts as ptr_correctmax (min) makes them.
-                    const t_double slope = r[(wf_grad + falling) * kRowStride];
-                    denom = (slope + slope) * slope * t;
-                    sq = r[(wf_bma - falling) * kRowStride] / (denom + denom);
-                    off = slope * t;
-                    c1 = (slope * t) * (a + b);
+                    // The corner's own t.
+                    k = ptr_corner_parts_at<scalar_pick>(r[(wf_grad + falling) * kRowStride], turn,
+                                                         r[wf_apb * kRowStride], t);
                 } else {
-                    const t_double *const k = r + 4 * falling * kRowStride;
-                    denom = k[wf_up_denom * kRowStride];
-                    sq = k[wf_up_a2 * kRowStride];
-                    off = k[wf_up_at * kRowStride];
-                    c1 = k[wf_up_c1 * kRowStride];
+                    const t_double *const stored = r + 4 * falling * kRowStride;
+                    k = {stored[wf_up_denom * kRowStride], stored[wf_up_a2 * kRowStride],
+                         stored[wf_up_at * kRowStride], stored[wf_up_c1 * kRowStride]};
                 }
-                const t_double d = off - bound;
-                // Rising: (c1 + amb * bound) and d * (bma * d); falling: (c1 + bma * bound) and
-                // (d * d) * amb, each over its denominators.
-                const t_double lin = (c1 + r[(wf_amb + falling) * kRowStride] * bound) / denom;
-                t_double con_num[2];
-                con_num[0] = d * (bma * d);
-                con_num[1] = (d * d) * amb;
-                const t_double con = con_num[falling] / (denom + denom);
-                *at = (sq * p) * p + lin * p + con;
+                *at = ptr_corner_at<scalar_pick>(k, turn, back, !falling, p, bound);
             }
             hist_turn[P][j] = 0;
         }
@@ -709,47 +709,32 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
 };
 
 // One kernel, on a stack frame of its own: only the one running takes stack.
-template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2>
+template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2 = 0>
 [[gnu::noinline]] void run_kernel(wavefront_job &job) {
     kernel<V, MODE, SIG, A, N0, N1, N2>(job).run();
 }
 
-// Picks the kernel for the job's mode and frequency sources.
-template <class V, int A, int N0, int N1, int N2 = 0> void run_sized(wavefront_job &job) {
-    if (job.mode == 0) {
-        if (job.hz_signals) {
-            run_kernel<V, 0, true, A, N0, N1, N2>(job);
-        } else {
-            run_kernel<V, 0, false, A, N0, N1, N2>(job);
-        }
-    } else if (job.hz_signals) {
-        run_kernel<V, 1, true, A, N0, N1, N2>(job);
-    } else {
-        run_kernel<V, 1, false, A, N0, N1, N2>(job);
-    }
-}
-
-// Picks the kernel for the job's voice count and groups.
-template <class V> void run(wavefront_job &job) {
+// The kernel of one mode and frequency source, sized for the job's voice count and groups.
+template <class V, int MODE, bool SIG> void run(wavefront_job &job) {
     constexpr int W = V::W;
     if constexpr (W == 4) {
         // Up to eight voices in two groups of one vector; nine or ten in three
         // (wavefront_groups).
-        if (job.groups == 3) return run_sized<V, 3, 1, 1, 1>(job);
-        return run_sized<V, 2, 1, 1>(job);
+        if (job.groups == 3) return run_kernel<V, MODE, SIG, 3, 1, 1, 1>(job);
+        return run_kernel<V, MODE, SIG, 2, 1, 1>(job);
     } else {
         const int even = (job.n + 1) / 2, odd = job.n / 2;
         switch ((even + W - 1) / W * 4 + (odd + W - 1) / W) {
         case 1 * 4 + 1:
-            return run_sized<V, 2, 1, 1>(job);
+            return run_kernel<V, MODE, SIG, 2, 1, 1>(job);
         case 2 * 4 + 1:
-            return run_sized<V, 2, 2, 1>(job);
+            return run_kernel<V, MODE, SIG, 2, 2, 1>(job);
         case 2 * 4 + 2:
-            return run_sized<V, 2, 2, 2>(job);
+            return run_kernel<V, MODE, SIG, 2, 2, 2>(job);
         case 3 * 4 + 2:
-            return run_sized<V, 2, 3, 2>(job);
+            return run_kernel<V, MODE, SIG, 2, 3, 2>(job);
         default:
-            return run_sized<V, 2, 3, 3>(job);
+            return run_kernel<V, MODE, SIG, 2, 3, 3>(job);
         }
     }
 }

@@ -54,17 +54,18 @@ def build(engine_dir, out_dir):
                 f.write(OLD_ENGINE_DOOR.format(engine=engine_dir))
             includes = ["-I", door] + includes
     sources = sorted(glob.glob(os.path.join(engine_dir, "*.cpp")))
-    # The 256-bit kernel is built with AVX and -O3, as engine/CMakeLists.txt builds it; the
-    # others not.
-    wide = os.path.join(engine_dir, "wavefront_avx.cpp")
+    # The 256-bit kernels are built with AVX and -O3, as engine/CMakeLists.txt builds them; the
+    # others not. Older engines hold them in one file, newer ones in one file a variant.
+    wides = [s for s in sources if os.path.basename(s).startswith("wavefront_avx")]
     defines = []
-    if wide in sources:
-        sources.remove(wide)
+    if wides:
         defines = ["-DBOUNCE_WAVEFRONT_AVX"]
-        obj = os.path.join(out_dir, "wavefront_avx.o")
-        subprocess.run(["g++", *FLAGS, *defines, "-mavx", "-O3", *includes, "-c", wide, "-o", obj],
-                       check=True)
-        sources.append(obj)
+        for wide in wides:
+            sources.remove(wide)
+            obj = os.path.join(out_dir, os.path.basename(wide)[:-4] + ".o")
+            subprocess.run(["g++", *FLAGS, *defines, "-mavx", "-O3", *includes, "-c", wide, "-o",
+                            obj], check=True)
+            sources.append(obj)
     bench = os.path.join(out_dir, "engine_bench")
     count = os.path.join(out_dir, "instruction_count")
     subprocess.run(["g++", *FLAGS, *defines, *includes, os.path.join(ROOT, "bench/engine_bench.cpp"),

@@ -1,9 +1,8 @@
-// The wavefront kernel with SSE2, two voices to a vector: the path of every x86 build, and the
-// check for the 256-bit one.
-#include "wavefront_job.h"
+// The SSE2 lane type of the fast loop's kernels: two doubles to a vector. In an unnamed namespace,
+// so that each file that includes it instantiates the kernels with internal linkage.
+#pragma once
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include "wavefront_kernel.h"
+#include "bounce_types.h"
 
 #include <cstdint>
 #include <emmintrin.h>
@@ -13,6 +12,7 @@ namespace {
 struct sse2 {
     static constexpr int W = 2;
     using vd = __m128d;
+    using mask = vd;
 
     static vd load(const t_double *p) { return _mm_load_pd(p); }
     static void store(t_double *p, vd a) { _mm_store_pd(p, a); }
@@ -59,30 +59,3 @@ struct sse2 {
 };
 
 } // namespace
-
-void wavefront_run_sse2(wavefront_job &job) {
-    wavefront::run<sse2>(job);
-}
-
-#if defined(BOUNCE_WAVEFRONT_AVX)
-// The processor and the system must both support the 256-bit registers.
-bool wavefront_avx_available() {
-    return __builtin_cpu_supports("avx");
-}
-#else
-bool wavefront_avx_available() {
-    return false;
-}
-void wavefront_run_avx(wavefront_job &job) {
-    wavefront_run_sse2(job);
-}
-#endif
-
-#else
-// No SSE2: the wavefront loop is never chosen, and these are never called.
-void wavefront_run_sse2(wavefront_job &) {}
-void wavefront_run_avx(wavefront_job &) {}
-bool wavefront_avx_available() {
-    return false;
-}
-#endif

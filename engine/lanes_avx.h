@@ -1,8 +1,9 @@
-// The wavefront kernel with 256-bit vectors, four voices to a vector. Built with -mavx, and run
-// only where wavefront_avx_available() says the processor has the registers. Everything here
-// has internal linkage, so no function compiled for AVX can stand in for a shared one.
-#include "wavefront_job.h"
-#include "wavefront_kernel.h"
+// The 256-bit lane type of the fast loop's kernels: four doubles to a vector, for files built
+// with -mavx. In an unnamed namespace, so that no function compiled for AVX can stand in for a
+// shared one.
+#pragma once
+
+#include "bounce_types.h"
 
 #include <cstdint>
 #include <immintrin.h>
@@ -12,6 +13,7 @@ namespace {
 struct avx {
     static constexpr int W = 4;
     using vd = __m256d;
+    using mask = vd;
 
     static vd load(const t_double *p) { return _mm256_load_pd(p); }
     static void store(t_double *p, vd a) { _mm256_store_pd(p, a); }
@@ -77,7 +79,3 @@ struct avx {
 };
 
 } // namespace
-
-void wavefront_run_avx(wavefront_job &job) {
-    wavefront::run<avx>(job);
-}

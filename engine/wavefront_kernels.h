@@ -1,0 +1,22 @@
+// The fast loop's compiled kernels: one entry per instruction set, mode and frequency source,
+// each in a file of its own (wavefront_<set>_<mode>.cpp), so that they compile in parallel.
+#pragma once
+
+#include "wavefront_job.h"
+
+// Whether this build has a kernel at all (x86 has SSE2 everywhere); without one the plain loop
+// renders every block.
+bool wavefront_kernels_available();
+// Whether the 256-bit kernels are built and the processor and the system support them.
+bool wavefront_avx_available();
+// The job's kernel: 256-bit where wide, else SSE2.
+void wavefront_run(wavefront_job &job, bool wide);
+
+void wavefront_sse2_shaper(wavefront_job &job);
+void wavefront_sse2_shaper_hz(wavefront_job &job);
+void wavefront_sse2_ptr(wavefront_job &job);
+void wavefront_sse2_ptr_hz(wavefront_job &job);
+void wavefront_avx_shaper(wavefront_job &job);
+void wavefront_avx_shaper_hz(wavefront_job &job);
+void wavefront_avx_ptr(wavefront_job &job);
+void wavefront_avx_ptr_hz(wavefront_job &job);

@@ -1,0 +1,428 @@
+// The sample loop along the wavefront: the same block as bounce_perform64, to the bit, for the
+// patches that need none of its per-frame generality (no modulation matrix, stored bounds and
+// symmetries), stepped by a compiled kernel (wavefront_kernel.h) without branches on the turns.
+//
+// The block's stored values are read once at its start: a message that lands while a block runs
+// takes effect at the next block instead of the next frame. The rare voice-frames (a range at
+// its least width, a capped or floored frequency, a limited gradient, a ball beyond its bound)
+// go to the plain per-voice code below; mode 1's corner polynomials are computed in the step
+// for every lane and kept where it turned; the DC blocker filters each voice's block at the end.
+// Anything the kernel's premises do not cover (non-finite or very large values, an unusual
+// gradient or shape) leaves the block to bounce_perform64.
+#include "wavefront_loop.h"
+#include "bounce_record.h"
+#include "double_bits.h"
+#include "lane_double.h"
+#include "memo.h"
+#include "ptr_corner.h"
+#include "ptr_step.h"
+#include "relaxed.h"
+#include "sample_loop.h"
+#include "shaper_step.h"
+#include "voice_motion.h"
+#include "wavefront_job.h"
+#include "wavefront_kernels.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+static_assert(sizeof(wavefront_cache) <= kWavefrontCacheBytes &&
+              alignof(wavefront_cache) <= alignof(bounce_state));
+
+namespace {
+
+// The cache in the record's room for it.
+wavefront_cache &cache_of(bounce_state *x) {
+    return *std::launder(reinterpret_cast<wavefront_cache *>(x->wavefront));
+}
+
+// Up to four voices, two to a parity, fill an SSE2 vector as well as a 256-bit one half-empty;
+// from five the 256-bit kernel steps one vector a parity where SSE2 steps two or three.
+constexpr t_int kWavefrontWideVoices = 5;
+// Bounds, balls and folds within this magnitude keep every rounding error far below the least
+// width, which the kernel's exact selections rely on.
+constexpr t_double kWavefrontMaxMagnitude = 65536.0;
+// For a gradient a > 2 the limiter passes a exactly when width / (4t) rounds to a or more. A
+// product a * 4t * m <= width with m = 1 + 2^-50 implies that: three roundings of a relative
+// 2^-53 each cannot undo eight.
+constexpr t_double kTightLimiterMargin = 1.0 + 0x1p-50;
+// Any width at or above this is clear of the least-width rule (0.0044) for bounds of modest
+// magnitude: the margin, 4.4e-9, far exceeds the rounding of hi - 0.0044 and of hi - lo.
+constexpr t_double kWavefrontLeastWidth = kMinRangeWidth * 1.000001;
+constexpr t_double kWavefrontMaxGradient = 1.0e6;
+constexpr t_double kWavefrontMaxFrequency = 1.0e30;  // Hz
+constexpr t_double kWavefrontMaxRate = 1.0e280;      // keeps 4t a normal number
+constexpr t_double kWavefrontPaddingFrequency = 1.0; // of a lane without a voice: never rare
+
+// One voice-frame through the plain code: the loop's per-voice body and the mode's voice step.
+void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare_io &io) {
+    bounce_state *x = static_cast<bounce_state *>(context);
+    const t_int v = io.v;
+    const wavefront_voice_constants &vc = job.cache->voice[v];
+    const t_double this_lo = io.lo;
+    t_double this_hi = io.hi;
+    if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
+    const t_double width = this_hi - this_lo;
+    const t_double *hz = job.voice[v].hz;
+    t_double f0 = hz ? load_relaxed(hz[io.frame]) : vc.f0;
+    const t_double cap = job.fmax * width;
+    if (f0 > cap) {
+        f0 = cap;
+    } else if (!(f0 >= kMinFrequency)) {
+        f0 = kMinFrequency;
+    }
+    bounce_voice_memo &memo = x->memo[v];
+    const t_double srate = job.srate;
+    const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
+    const t_double grad = bounce_alimit_remembered(memo, vc.grad, width, t);
+
+    // The neighbours' directions start at 0, so a redirect shows.
+    bounce_motion m;
+    m.count = job.n;
+    m.ball[v] = io.ball;
+    m.direction[v] = io.direction;
+    m.fold[v] = io.fold;
+    m.fold_dir[v] = io.fold_dir;
+    if (v > 0) m.direction[v - 1] = 0;
+    if (v + 1 < job.n) m.direction[v + 1] = 0;
+    // Mode 0 shapes by the block's copy of the amount, as the kernel does.
+    io.sample = job.mode == 0
+                    ? do_shaping_by(x, v, bounce_shaper_move(x, m, v, this_lo, this_hi, grad, t),
+                                    this_lo, this_hi, job.cache->shape[v])
+                    : bounce_ptr_voicecalc(x, m, v, this_lo, this_hi, grad, t);
+    io.ball = m.ball[v];
+    io.direction = m.direction[v];
+    io.fold = m.fold[v];
+    io.fold_dir = m.fold_dir[v];
+    io.redirect_up = v + 1 < job.n && m.direction[v + 1] == 1;
+    io.redirect_down = v > 0 && m.direction[v - 1] == -1;
+}
+
+// The least width w at which fmax * w reaches f0, so that the cap acts exactly where the width
+// is below it; -inf where no width caps (f0 not above 0).
+t_double wavefront_cap_width(t_double fmax, t_double f0) {
+    if (!(f0 > 0.0)) return -std::numeric_limits<t_double>::infinity();
+    t_double w = f0 / fmax;
+    // The quotient is within a rounding of the answer: step down while still enough, then up.
+    while (w > 0.0 && fmax * std::nextafter(w, 0.0) >= f0)
+        w = std::nextafter(w, 0.0);
+    while (!(fmax * w >= f0))
+        w = std::nextafter(w, std::numeric_limits<t_double>::infinity());
+    return w;
+}
+
+bool wavefront_same(t_double a, t_double b) {
+    return double_bits(a) == double_bits(b);
+}
+
+bool wavefront_modest(t_double a) {
+    return std::fabs(a) <= kWavefrontMaxMagnitude;
+}
+
+t_double wavefront_mask(bool on) {
+    return bits_double(on ? ~std::uint64_t{0} : std::uint64_t{0});
+}
+
+// The constants of one voice, from its stored values. The divisions go through the voice's
+// memos, as the plain loop's do.
+void wavefront_voice_setup(bounce_state *x, wavefront_cache &c, int v, bool signal, t_double f0s,
+                           t_double a, t_double shape) {
+    wavefront_voice_constants &vc = c.voice[v];
+    bounce_voice_memo &memo = x->memo[v];
+    const t_double srate = c.srate;
+    vc.f0 = f0s;
+    vc.grad = a;
+    const t_double f0 = f0s >= kMinFrequency ? f0s : kMinFrequency;
+    vc.t = signal ? 0.0 : recall(memo.t, f0, [srate](t_double f) { return f / srate; });
+    const t_double b = vc.b = falling_slope(memo, a);
+    if (a > kLeastUpperGradient) {
+        vc.limit_k = a;
+        vc.limit_margin = kTightLimiterMargin;
+    } else if (a == kLeastUpperGradient) {
+        // The limiter returns 2 whatever the width; a move still must not exceed it.
+        vc.limit_k = 1.0;
+        vc.limit_margin = kLimiterMargin;
+    } else {
+        vc.limit_k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
+        vc.limit_margin = kLimiterMargin;
+    }
+    vc.least_width = kWavefrontLeastWidth;
+    vc.cap_width = -std::numeric_limits<t_double>::infinity();
+    if (!signal) {
+        const t_double limit_width = vc.limit_k * (vc.t * 4.0) * vc.limit_margin;
+        if (limit_width > vc.least_width) vc.least_width = limit_width;
+        vc.cap_width = wavefront_cap_width(c.fmax, f0s);
+    }
+    vc.ratio_up = c.mode == 0
+                      ? recall(memo.rise_ratio, a, [](t_double g) { return -1.0 / (g - 1.0); })
+                      : recall(memo.turn_up, a, [b](t_double g) { return b / g; });
+    vc.ratio_dn = fold_up_ratio(memo, a, b);
+    vc.up_denom = vc.up_a2 = vc.up_at = vc.up_c1 = 0.0;
+    vc.dn_denom = vc.dn_b2 = vc.dn_bt = vc.dn_c1 = 0.0;
+    if (c.mode == 1 && !signal) {
+        const auto up = ptr_corner_parts_at<lane_double>(a, b - a, a + b, vc.t);
+        const auto dn = ptr_corner_parts_at<lane_double>(b, a - b, a + b, vc.t);
+        vc.up_denom = up.denom;
+        vc.up_a2 = up.sq;
+        vc.up_at = up.off;
+        vc.up_c1 = up.c1;
+        vc.dn_denom = dn.denom;
+        vc.dn_b2 = dn.sq;
+        vc.dn_bt = dn.off;
+        vc.dn_c1 = dn.c1;
+    }
+    vc.table = x->sin;
+    vc.shaped = 0;
+    vc.maxph = vc.norm = 1.0;
+    // As do_shaping reads the amount, remembered the same way.
+    if (c.mode == 0 && (shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) {
+        bounce_shape_memo &sm = memo.shape;
+        if (!wavefront_same(sm.amount, shape)) {
+            const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+            sm.amount = shape;
+            sm.negative = shape < 0;
+            sm.maxph = static_cast<t_double>(maxph);
+            sm.norm = (sm.negative ? x->sinh : x->sin)[maxph];
+        }
+        vc.shaped = 1;
+        vc.table = sm.negative ? x->sinh : x->sin;
+        vc.maxph = sm.maxph;
+        vc.norm = sm.norm;
+    }
+}
+
+// The cache's rows at the first 32-byte boundary of their storage, wherever the record lies.
+t_double *wavefront_rows_of(wavefront_cache &c) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(c.row_storage);
+    const std::uintptr_t pad = (kWavefrontRowAlign - at % kWavefrontRowAlign) % kWavefrontRowAlign;
+    return reinterpret_cast<t_double *>(c.row_storage + pad);
+}
+
+// The kernels' rows, by group and slot, from the voices' constants.
+void wavefront_rows(wavefront_cache &c) {
+    t_double *rows = wavefront_rows_of(c);
+    const t_double inf = std::numeric_limits<t_double>::infinity();
+    const int lanes = wavefront_group_lanes(c.groups);
+    for (int p = 0; p < c.groups; ++p) {
+        for (int k = 0; k < lanes; ++k) {
+            const int v = p + c.groups * k;
+            const bool valid = v < c.n;
+            const wavefront_voice_constants &vc = c.voice[valid ? v : 0];
+            t_double r[wf_fields];
+            r[wf_lo] = valid ? c.lo : inf;
+            r[wf_hi] = valid ? c.hi : inf;
+            r[wf_nottop] = wavefront_mask(v != c.n - 1);
+            r[wf_voice] = valid ? static_cast<t_double>(v) : inf;
+            r[wf_g2t] = (vc.grad + vc.grad) * vc.t;
+            r[wf_b2t] = (vc.b + vc.b) * vc.t;
+            r[wf_gt] = vc.grad * vc.t;
+            r[wf_bt] = vc.b * vc.t;
+            r[wf_least] = vc.least_width;
+            r[wf_cap] = vc.cap_width;
+            r[wf_f0] = valid ? vc.f0 : kWavefrontPaddingFrequency;
+            r[wf_rup] = vc.ratio_up;
+            r[wf_rdn] = vc.ratio_dn;
+            r[wf_grad] = vc.grad;
+            r[wf_b] = vc.b;
+            r[wf_lk4] = vc.limit_k * 4.0;
+            r[wf_margin] = vc.limit_margin;
+            r[wf_maxph] = valid ? vc.maxph : 1.0;
+            r[wf_norm] = valid ? vc.norm : 1.0;
+            r[wf_shaped] = wavefront_mask(valid && vc.shaped);
+            r[wf_amb] = vc.grad - vc.b;
+            r[wf_bma] = vc.b - vc.grad;
+            r[wf_up_at] = vc.up_at;
+            r[wf_up_c1] = vc.up_c1;
+            r[wf_up_denom] = vc.up_denom;
+            r[wf_up_a2] = vc.up_a2;
+            r[wf_dn_bt] = vc.dn_bt;
+            r[wf_dn_c1] = vc.dn_c1;
+            r[wf_dn_denom] = vc.dn_denom;
+            r[wf_dn_b2] = vc.dn_b2;
+            r[wf_apb] = vc.grad + vc.b;
+            for (int f = 0; f < wf_fields; ++f)
+                rows[f * kWavefrontRowLanes + p * lanes + k] = r[f];
+            c.table[p][k] = vc.table;
+        }
+    }
+}
+
+// What a block reads of the stored values, once, at its start.
+struct wavefront_block_values {
+    t_int n;
+    t_double srate, fmax;
+    t_double lo, hi, stored_hi; // the outer range of frame 0, raised as the plain loop raises it
+    t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
+    bool signal[kWavefrontMaxVoices];
+};
+
+// The patches the fast loop renders, by what is switched on and what is connected: a known mode,
+// three voices or more, no modulation matrix, no bound or symmetry signal. A stored field that
+// changes what a block renders joins this gate (when no kernel takes it) or the cache key
+// (wavefront_block_values and wavefront_cache) when one does.
+bool wavefront_gate(const bounce_state *x, long frames) {
+    const t_int n = x->voice_count;
+    if (n < kWavefrontLeastVoices || n > kWavefrontMaxVoices || frames < 1) return false;
+    if (x->mode != 0 && x->mode != 1) return false;
+    if (load_relaxed(x->fm_on) || load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn))
+        return false;
+    for (t_int v = 0; v < n; ++v)
+        if (load_relaxed(x->symm_conn[v])) return false;
+    return true;
+}
+
+// The stored values of the block, or false where they leave the kernels' premises.
+bool wavefront_read(const bounce_state *x, wavefront_block_values &b) {
+    const t_int n = b.n = x->voice_count;
+    b.srate = load_relaxed(x->srate);
+    b.fmax = load_relaxed(x->fmax);
+    if (!(b.srate > 0.0 && b.srate <= kWavefrontMaxRate) ||
+        !(b.fmax > 0.0 && b.fmax <= kWavefrontMaxFrequency))
+        return false;
+    // Later frames read the raised upper bound back and get the same range.
+    b.lo = load_relaxed(x->bound_lo);
+    b.stored_hi = b.hi = load_relaxed(x->bound_hi);
+    if (b.lo > b.hi - kMinRangeWidth) b.hi = static_cast<t_double>(n + 1) * kMinRangeWidth + b.lo;
+    if (!wavefront_modest(b.lo) || !wavefront_modest(b.hi)) return false;
+    // The kernels' waveshaper relies on the tables' first entry being 0, as sin and sinh are.
+    if (x->mode == 0 && (x->sin[0] != 0.0 || x->sinh[0] != 0.0)) return false;
+    for (t_int v = 0; v < n; ++v) {
+        b.signal[v] = load_relaxed(x->hz_conn[v]) != 0;
+        b.f0[v] = b.signal[v] ? kMinFrequency : load_relaxed(x->hzFloat[v]);
+        b.grad[v] = load_relaxed(x->grad[v]);
+        b.shape[v] = x->mode == 0 ? load_relaxed(x->shape[v]) : 0.0;
+        // A frequency above this would be capped on every frame; a NaN or one below the floor
+        // runs at the floor, unless the rare cap wins.
+        if (b.f0[v] > kWavefrontMaxFrequency) return false;
+        if (!(b.grad[v] >= kLeastFastGradient && b.grad[v] <= kWavefrontMaxGradient)) return false;
+        if ((b.shape[v] >= kMinShapedAmount || b.shape[v] <= -kMinShapedAmount) &&
+            !(std::fabs(b.shape[v]) <= 1.0))
+            return false;
+    }
+    return true;
+}
+
+// The voices' motion state and vectors for the job, or false where a state leaves the premises.
+bool wavefront_load_voices(const bounce_state *x, t_double **ins, t_double **outs,
+                           const wavefront_block_values &b, wavefront_job &job) {
+    job.hz_signals = false;
+    for (t_int v = 0; v < b.n; ++v) {
+        wavefront_voice &wv = job.voice[v];
+        wv.ball = x->ball_loc[v];
+        wv.direction = x->direction[v];
+        wv.fold = x->ptr_fold[v];
+        wv.fold_dir = x->ptr_fold_dir[v];
+        if (!wavefront_modest(wv.ball) || (wv.direction != 1 && wv.direction != -1)) return false;
+        if (wv.fold_dir != 0 && (wv.fold_dir != 1 && wv.fold_dir != -1)) return false;
+        if (wv.fold_dir != 0 && !wavefront_modest(wv.fold)) return false;
+        wv.hz = b.signal[v] ? ins[v + 2] : nullptr;
+        wv.out = outs[v];
+        job.hz_signals = job.hz_signals || b.signal[v];
+    }
+    return true;
+}
+
+// Whether the cache holds the constants of these values, to the bit.
+bool wavefront_fresh(const wavefront_cache &c, const bounce_state *x,
+                     const wavefront_block_values &b, int groups) {
+    bool fresh = c.valid && c.n == b.n && c.groups == groups && c.mode == x->mode &&
+                 wavefront_same(c.lo, b.lo) && wavefront_same(c.hi, b.hi) &&
+                 wavefront_same(c.fmax, b.fmax) && wavefront_same(c.srate, b.srate);
+    for (t_int v = 0; fresh && v < b.n; ++v)
+        fresh = c.signal[v] == b.signal[v] && wavefront_same(c.f0[v], b.f0[v]) &&
+                wavefront_same(c.grad[v], b.grad[v]) && wavefront_same(c.shape[v], b.shape[v]);
+    return fresh;
+}
+
+// The cache's constants and rows from the block's values.
+void wavefront_refresh(bounce_state *x, wavefront_cache &c, const wavefront_block_values &b,
+                       int groups) {
+    c.n = static_cast<int>(b.n);
+    c.groups = groups;
+    c.mode = static_cast<int>(x->mode);
+    c.lo = b.lo;
+    c.hi = b.hi;
+    c.fmax = b.fmax;
+    c.srate = b.srate;
+    for (t_int v = 0; v < b.n; ++v) {
+        c.signal[v] = b.signal[v];
+        c.f0[v] = b.f0[v];
+        c.grad[v] = b.grad[v];
+        c.shape[v] = b.shape[v];
+        wavefront_voice_setup(x, c, static_cast<int>(v), b.signal[v], b.f0[v], b.grad[v],
+                              b.shape[v]);
+    }
+    wavefront_rows(c);
+    c.valid = true;
+}
+
+// After the kernel: each voice's DC blocker over its block, the motion state back into the
+// record, and a frequency signal's last value kept.
+void wavefront_finish(bounce_state *x, const wavefront_job &job, t_double **outs, long frames) {
+    const t_int n = job.n;
+    for (t_int v = 0; v < n; ++v) {
+        const wavefront_voice &wv = job.voice[v];
+        if (load_relaxed(x->dcblock_on[v])) {
+            t_double *out = outs[v];
+            t_double in_state = x->dc_prev_in[v], out_state = x->dc_prev_out[v];
+            for (long f = 0; f < frames; ++f)
+                out[f] = bounce_dcblock(out[f], &in_state, &out_state, kDcBlockerGain);
+            x->dc_prev_in[v] = in_state;
+            x->dc_prev_out[v] = out_state;
+        }
+        x->ball_loc[v] = wv.ball;
+        x->direction[v] = wv.direction;
+        x->ptr_fold[v] = wv.fold;
+        x->ptr_fold_dir[v] = wv.fold_dir;
+        if (wv.hz) store_relaxed(x->hzFloat[v], load_relaxed(wv.hz[frames - 1]));
+    }
+    x->curr_v = n;
+}
+
+} // namespace
+
+void wavefront_forget(bounce_state *x) {
+    new (x->wavefront) wavefront_cache;
+    cache_of(x).valid = false;
+}
+
+bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
+    if (!wavefront_kernels_available() || !wavefront_gate(x, frames)) return false;
+    wavefront_block_values b;
+    wavefront_job job;
+    if (!wavefront_read(x, b) || !wavefront_load_voices(x, ins, outs, b, job)) return false;
+    const bool wide =
+        b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
+    const int groups = wavefront_groups(static_cast<int>(b.n), wide);
+
+    // Committed: the block setup of bounce_perform64, then the constants where they changed.
+    for (t_int v = 0; v < b.n; ++v) {
+        x->hz[v] = b.signal[v] ? ins[v + 2] : &x->hzFloat[v];
+        x->symm[v] = nullptr;
+        x->out[v] = outs[v];
+    }
+    if (!wavefront_same(b.srate, x->memo_srate)) {
+        for (t_int v = 0; v < b.n; ++v)
+            forget(x->memo[v].t);
+        x->memo_srate = b.srate;
+    }
+    if (b.hi != b.stored_hi) store_relaxed(x->bound_hi, b.hi);
+    wavefront_cache &c = cache_of(x);
+    if (!wavefront_fresh(c, x, b, groups)) wavefront_refresh(x, c, b, groups);
+
+    job.n = static_cast<int>(b.n);
+    job.groups = groups;
+    job.mode = static_cast<int>(x->mode);
+    job.frames = frames;
+    job.fmax = b.fmax;
+    job.srate = b.srate;
+    job.cache = &c;
+    job.rows = wavefront_rows_of(c);
+    job.rare = &wavefront_rare_step;
+    job.context = x;
+    wavefront_run(job, wide);
+    wavefront_finish(x, job, outs, frames);
+    return true;
+}
