@@ -281,18 +281,22 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         off = V::mul(slope, t);
     }
 
+    // What one vector of lanes carries through a step: its range, its moves, the results of its
+    // motion and its sample. The parts of step() fill it in turn; inlined, it stays in registers.
+    struct lane_step {
+        vd b0, r0, lo, hi, width, rare;
+        vd move, gt, bt; // the move, and each direction's distance of an early turn
+        corner_parts parts;
+        vd f_old, pos, bound, nb, nr, nf;
+        vd u, d, hu, hd; // turns up and down; those the kernel's corners take
+        vd sample, corner, active;
+        int rare_lanes_set;
+    };
+
     // One step, s = A h + P, of the voices of group P. MASKED: the block's first or last steps,
     // where some voices have not started or have finished.
     template <int P, bool MASKED> [[gnu::always_inline]] inline void step(motion &m, long h) {
-        auto &ball = m.ball;
-        auto &rising = m.rising;
-        auto &fold = m.fold;
-        auto &fold_rising = m.fold_rising;
-        // The voice below is in group P - 1, the one above in group P + 1 (around the groups,
-        // one lane along).
-        constexpr int PB = P == 0 ? A - 1 : P - 1;
-        constexpr int PA = P == A - 1 ? 0 : P + 1;
-        constexpr int NP = vectors(P), NPA = vectors(PA), NPB = vectors(PB);
+        constexpr int NP = vectors(P);
         const long s = A * h + P;
         const vd zero = V::zero();
         // The edges of the redirects are zero: no voice below 0, none above the top one.
@@ -319,209 +323,267 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                     continue;
                 }
             }
-            const vd b0 = ball[P][j];
-            const vd r0 = rising[P][j];
-            const vd below = P == 0 ? V::shr(ball[PB][j - 1], ball[PB][j]) : ball[PB][j];
-            const vd above = P == A - 1 ? V::shl(ball[PA][j], ball[PA][j + 1]) : ball[PA][j];
-            const vd lo = V::max(c(wf_lo, P, j), below);
-            const vd hi = V::min(above, c(wf_hi, P, j));
-            const vd width = V::sub(hi, lo);
-            // The least width holds a margin above 0.0044 (set by the loop), so a range that the
-            // least-width rule would widen is rare without a test of its own.
-            vd rare = zero;
-
-            // The moves at the block's frequency, or at the frame's: capped where the width is
-            // below the cap's, raised to the floor where not at least 0.001 (a NaN included).
-            vd move, gt, bt;
-            corner_parts parts;
-            if constexpr (SIG) {
-                const t_double *in[W];
-#pragma GCC unroll 4
-                for (int l = 0; l < W; ++l) {
-                    const long f = h - ((j - 1) * W + l);
-                    long at = f & hz_mask[P][j][l];
-                    // A lane that has not started or has finished reads frame 0.
-                    if (MASKED && (f < 0 || f >= frames)) at = 0;
-                    in[l] = hz_at[P][j][l] + at;
-                }
-                // The frequency from the input alone, so that its division need not wait for
-                // the balls; a capped lane (the cap depends on the width) divides again.
-                const vd input = V::gather_at(in);
-                const vd floored = V::blend(V::nge(input, V::set1(kLeastFrequency)),
-                                            V::set1(kLeastFrequency), input);
-                vd t = V::div(floored, V::set1(job.srate));
-                const vd cap = V::mul(V::set1(job.fmax), width);
-                const vd capped = V::lt(cap, input);
-                if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
-                // Only the moving direction's turn test counts: gt rising, bt falling.
-                moves_at(P, j, r0, t, width, move, gt, rare);
-                bt = gt;
-                if constexpr (CI) parts = parts_at(P, j, r0, t);
-                if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], t);
-            } else {
-                if constexpr (CI) parts = stored_parts(P, j, r0);
-                move = V::blend(r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
-                gt = c(wf_gt, P, j);
-                bt = c(wf_bt, P, j);
-                rare = V::lt(width, c(wf_least, P, j));
-                const vd capped = V::lt(width, c(wf_cap, P, j));
-                if (V::movemask(capped)) {
-                    const vd f0 =
-                        V::blend(capped, V::mul(V::set1(job.fmax), width), c(wf_f0, P, j));
-                    const vd t = V::div(f0, V::set1(job.srate));
-                    vd move_c, off_c, rare_c = zero;
-                    moves_at(P, j, r0, t, width, move_c, off_c, rare_c);
-                    move = V::blend(capped, move_c, move);
-                    gt = V::blend(capped, off_c, gt);
-                    bt = V::blend(capped, off_c, bt);
-                    rare = V::blend(capped, rare_c, rare);
-                    // The corners of the capped lanes need their t.
-                    if constexpr (ST)
-                        V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
-                    if constexpr (CI) {
-                        const corner_parts own = parts_at(P, j, r0, t);
-                        parts.denom = V::blend(capped, own.denom, parts.denom);
-                        parts.sq = V::blend(capped, own.sq, parts.sq);
-                        parts.off = V::blend(capped, own.off, parts.off);
-                        parts.c1 = V::blend(capped, own.c1, parts.c1);
-                    }
-                } else if constexpr (ST) {
-                    V::store(&staged_t[P][slot][(j - 1) * W], zero);
-                }
-            }
-
-            vd start = b0;
-            vd f_old = V::set1(kNaN); // mode 0 keeps no fold
-            if constexpr (MODE == 1) {
-                f_old = fold[P][j];
-                const vd match = V::andnot(V::xor_(fold_rising[P][j], r0), V::ord(f_old, f_old));
-                start = V::blend(match, f_old, b0);
-            }
-            const vd pos = V::add(move, start);
-            vd turn_up, turn_dn;
-            if constexpr (MODE == 1) {
-                // Half a frame early: the corner falls inside this frame's window.
-                turn_up = V::lt(V::sub(hi, gt), pos);
-                turn_dn = V::lt(pos, V::sub(lo, bt));
-            } else {
-                turn_up = V::le(hi, pos);
-                turn_dn = V::le(pos, lo);
-            }
-            vd u = V::and_(turn_up, r0);
-            vd d = V::andnot(r0, turn_dn);
-            const vd turn = V::or_(u, d);
-            rare = V::or_(rare, V::blend(r0, V::lt(hi, start), V::lt(start, lo)));
-            const vd bound = V::blend(r0, hi, lo);
-            const vd folded = V::add(
-                V::mul(V::sub(pos, bound), V::blend(r0, c(wf_rup, P, j), c(wf_rdn, P, j))), bound);
-            const vd q = V::blend(turn, folded, pos);
-            vd nb = V::min(hi, V::max(lo, q));
-            vd nr = V::xor_(r0, turn);
-            vd nf = zero;
-            if constexpr (MODE == 1) {
-                // A fold is kept where the clamp acts on a turned ball; elsewhere NaN.
-                const vd keep = V::and_(turn, V::neq(nb, q));
-                nf = V::or_(q, V::andnot(keep, V::ones()));
-            }
-            vd sample = pos;
-            vd corner = pos;
-            if constexpr (CI) corner = corner_at(P, j, parts, r0, pos, bound);
-
-            vd active = zero;
+            lane_step w;
+            range_of<P>(m, j, w);
+            moves_of<P, MASKED>(j, h, slot, w);
+            motion_of<P>(m, j, w);
+            w.active = zero;
             if constexpr (MASKED) {
-                active = V::and_(V::le(c(wf_voice, P, j), first), V::le(last, c(wf_voice, P, j)));
-                rare = V::and_(rare, active);
-                u = V::and_(u, active);
-                d = V::and_(d, active);
+                w.active = V::and_(V::le(c(wf_voice, P, j), first), V::le(last, c(wf_voice, P, j)));
+                w.rare = V::and_(w.rare, w.active);
+                w.u = V::and_(w.u, w.active);
+                w.d = V::and_(w.d, w.active);
             }
-            vd hu = u, hd = d;
-            int rare_lanes_set = 0;
-            if (const int lanes = V::movemask(rare)) {
-                rare_lanes_set = lanes;
-                rare_lanes r;
-                V::store(r.lo, lo);
-                V::store(r.hi, hi);
-                V::store(r.ball, b0);
-                V::store(r.rising, r0);
-                V::store(r.fold, f_old);
-                V::store(r.fold_rising, fold_rising[P][j]);
-                V::store(r.new_ball, nb);
-                V::store(r.new_rising, nr);
-                V::store(r.new_fold, nf);
-                V::store(r.sample, sample);
-                V::store(r.up, u);
-                V::store(r.dn, d);
-                fix_rare(job, P, j, s, lanes, r);
-                nb = V::load(r.new_ball);
-                nr = V::load(r.new_rising);
-                nf = V::load(r.new_fold);
-                sample = V::load(r.sample);
-                u = V::load(r.up);
-                d = V::load(r.dn);
-                hu = V::andnot(rare, hu);
-                hd = V::andnot(rare, hd);
-            }
-            if constexpr (MASKED) {
-                nb = V::blend(active, nb, b0);
-                nr = V::blend(active, nr, r0);
-                if constexpr (MODE == 1) {
-                    nf = V::blend(active, nf, f_old);
-                    fold_rising[P][j] = V::blend(active, nr, fold_rising[P][j]);
-                }
-            } else if constexpr (MODE == 1) {
-                fold_rising[P][j] = nr;
-            }
-            ball[P][j] = nb;
-            rising[P][j] = nr;
-            if constexpr (MODE == 1) fold[P][j] = nf;
-            up[j] = u;
-            dn[j] = d;
-            // Mode 1: a turn that the plain code did not take puts out its corner.
-            if constexpr (CI) sample = V::blend(V::or_(hu, hd), corner, sample);
+            rare_of<P>(m, j, s, w);
+            commit<P, MASKED>(m, j, w, up[j], dn[j]);
+            put_sample<P, MASKED>(j, h, slot, w);
+        }
+        redirect<P>(m, up, dn);
+        if constexpr (MODE == 0 || ST) {
+            last_frame[P] = h;
+            ++count[P];
+            if ((count[P] & (K - 1)) == 0) flush<P>();
+        }
+    }
 
-            alignas(32) t_double out[W];
-            V::store(out, sample);
-            if constexpr (MODE == 0) {
-                // The rare lanes' samples are final; the others wait for the shaping pass.
-                if (rare_lanes_set) {
-                    for (int l = 0; l < W; ++l) {
-                        if (rare_lanes_set >> l & 1)
-                            reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
-                    }
-                }
-                vd mid, half, ph;
-                phase(P, j, nb, lo, hi, mid, half, ph);
-                V::store(&staged_pos[P][slot][(j - 1) * W], nb);
-                V::store(&staged_mid[P][slot][(j - 1) * W], mid);
-                V::store(&staged_half[P][slot][(j - 1) * W], half);
-                V::store(&staged_ph[P][slot][(j - 1) * W], ph);
-                const int lanes = MASKED ? V::movemask(active) : valid_lanes[P][j];
-                staged_lanes[P][slot][j] = lanes & ~rare_lanes_set;
-            } else if constexpr (MASKED) {
-                // A lane that has not started or has finished writes to a scratch value: no
-                // branch on a pattern that moves with every step.
-                const int lanes = V::movemask(active);
-                t_double scratch;
+    // The lane's range: its floor the voice below (group P - 1, one lane along around the
+    // groups) or the outer bound, its ceiling the voice above or the outer bound.
+    template <int P>
+    [[gnu::always_inline]] inline void range_of(const motion &m, int j, lane_step &w) const {
+        constexpr int PB = P == 0 ? A - 1 : P - 1;
+        constexpr int PA = P == A - 1 ? 0 : P + 1;
+        w.b0 = m.ball[P][j];
+        w.r0 = m.rising[P][j];
+        const vd below = P == 0 ? V::shr(m.ball[PB][j - 1], m.ball[PB][j]) : m.ball[PB][j];
+        const vd above = P == A - 1 ? V::shl(m.ball[PA][j], m.ball[PA][j + 1]) : m.ball[PA][j];
+        w.lo = V::max(c(wf_lo, P, j), below);
+        w.hi = V::min(above, c(wf_hi, P, j));
+        w.width = V::sub(w.hi, w.lo);
+        // The least width holds a margin above 0.0044 (set by the loop), so a range that the
+        // least-width rule would widen is rare without a test of its own.
+        w.rare = V::zero();
+    }
+
+    // The moves at the block's frequency, or at the frame's: capped where the width is below
+    // the cap's, raised to the floor where not at least 0.001 (a NaN included).
+    template <int P, bool MASKED>
+    [[gnu::always_inline]] inline void moves_of(int j, long h, int slot, lane_step &w) {
+        const vd zero = V::zero();
+        if constexpr (SIG) {
+            const t_double *in[W];
 #pragma GCC unroll 4
-                for (int l = 0; l < W; ++l) {
-                    t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + h;
-                    *(lanes >> l & 1 ? at : &scratch) = out[l];
-                }
-            } else {
-                store_valid(P, j, h, out);
+            for (int l = 0; l < W; ++l) {
+                const long f = h - ((j - 1) * W + l);
+                long at = f & hz_mask[P][j][l];
+                // A lane that has not started or has finished reads frame 0.
+                if (MASKED && (f < 0 || f >= frames)) at = 0;
+                in[l] = hz_at[P][j][l] + at;
             }
-            if constexpr (ST) {
-                V::store(&staged_bound[P][slot][(j - 1) * W], bound);
-                V::store(&staged_rising[P][slot][(j - 1) * W], r0);
-                hist_turn[P][j] =
-                    hist_turn[P][j] << W | static_cast<unsigned>(V::movemask(V::or_(hu, hd)));
+            // The frequency from the input alone, so that its division need not wait for
+            // the balls; a capped lane (the cap depends on the width) divides again.
+            const vd input = V::gather_at(in);
+            const vd floored =
+                V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
+            vd t = V::div(floored, V::set1(job.srate));
+            const vd cap = V::mul(V::set1(job.fmax), w.width);
+            const vd capped = V::lt(cap, input);
+            if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
+            // Only the moving direction's turn test counts: gt rising, bt falling.
+            moves_at(P, j, w.r0, t, w.width, w.move, w.gt, w.rare);
+            w.bt = w.gt;
+            if constexpr (CI) w.parts = parts_at(P, j, w.r0, t);
+            if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], t);
+        } else {
+            if constexpr (CI) w.parts = stored_parts(P, j, w.r0);
+            w.move = V::blend(w.r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
+            w.gt = c(wf_gt, P, j);
+            w.bt = c(wf_bt, P, j);
+            w.rare = V::lt(w.width, c(wf_least, P, j));
+            const vd capped = V::lt(w.width, c(wf_cap, P, j));
+            if (V::movemask(capped)) {
+                const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), w.width), c(wf_f0, P, j));
+                const vd t = V::div(f0, V::set1(job.srate));
+                vd move_c, off_c, rare_c = zero;
+                moves_at(P, j, w.r0, t, w.width, move_c, off_c, rare_c);
+                w.move = V::blend(capped, move_c, w.move);
+                w.gt = V::blend(capped, off_c, w.gt);
+                w.bt = V::blend(capped, off_c, w.bt);
+                w.rare = V::blend(capped, rare_c, w.rare);
+                // The corners of the capped lanes need their t.
+                if constexpr (ST)
+                    V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
+                if constexpr (CI) {
+                    const corner_parts own = parts_at(P, j, w.r0, t);
+                    w.parts.denom = V::blend(capped, own.denom, w.parts.denom);
+                    w.parts.sq = V::blend(capped, own.sq, w.parts.sq);
+                    w.parts.off = V::blend(capped, own.off, w.parts.off);
+                    w.parts.c1 = V::blend(capped, own.c1, w.parts.c1);
+                }
+            } else if constexpr (ST) {
+                V::store(&staged_t[P][slot][(j - 1) * W], zero);
             }
         }
-        // The redirects: a turn at the upper bound sends the voice above up (never the top
-        // voice), one at the lower bound the voice below down. Each lands before its voice
-        // steps next. With two groups both may reach a voice in one step: the voice below
-        // stepped later in the plain order, so its redirect wins. With three the voice above
-        // redirected it a step earlier.
+    }
+
+    // The motion: the move from the kept fold or the ball, the turn tests (half a frame early in
+    // mode 1), the fold-back at a turn and the clamp.
+    template <int P> [[gnu::always_inline]] inline void motion_of(motion &m, int j, lane_step &w) {
+        const vd zero = V::zero();
+        auto &fold_rising = m.fold_rising;
+        auto &fold = m.fold;
+        vd start = w.b0;
+        w.f_old = V::set1(kNaN); // mode 0 keeps no fold
+        if constexpr (MODE == 1) {
+            w.f_old = fold[P][j];
+            const vd match = V::andnot(V::xor_(fold_rising[P][j], w.r0), V::ord(w.f_old, w.f_old));
+            start = V::blend(match, w.f_old, w.b0);
+        }
+        w.pos = V::add(w.move, start);
+        vd turn_up, turn_dn;
+        if constexpr (MODE == 1) {
+            // Half a frame early: the corner falls inside this frame's window.
+            turn_up = V::lt(V::sub(w.hi, w.gt), w.pos);
+            turn_dn = V::lt(w.pos, V::sub(w.lo, w.bt));
+        } else {
+            turn_up = V::le(w.hi, w.pos);
+            turn_dn = V::le(w.pos, w.lo);
+        }
+        w.u = V::and_(turn_up, w.r0);
+        w.d = V::andnot(w.r0, turn_dn);
+        const vd turn = V::or_(w.u, w.d);
+        w.rare = V::or_(w.rare, V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
+        w.bound = V::blend(w.r0, w.hi, w.lo);
+        const vd folded =
+            V::add(V::mul(V::sub(w.pos, w.bound), V::blend(w.r0, c(wf_rup, P, j), c(wf_rdn, P, j))),
+                   w.bound);
+        const vd q = V::blend(turn, folded, w.pos);
+        w.nb = V::min(w.hi, V::max(w.lo, q));
+        w.nr = V::xor_(w.r0, turn);
+        w.nf = zero;
+        if constexpr (MODE == 1) {
+            // A fold is kept where the clamp acts on a turned ball; elsewhere NaN.
+            const vd keep = V::and_(turn, V::neq(w.nb, q));
+            w.nf = V::or_(q, V::andnot(keep, V::ones()));
+        }
+        w.sample = w.pos;
+        w.corner = w.pos;
+        if constexpr (CI) w.corner = corner_at(P, j, w.parts, w.r0, w.pos, w.bound);
+    }
+
+    // The rare lanes through the plain code, in place of what the vector made of them.
+    template <int P>
+    [[gnu::always_inline]] inline void rare_of(const motion &m, int j, long s, lane_step &w) {
+        const auto &fold_rising = m.fold_rising;
+        w.hu = w.u;
+        w.hd = w.d;
+        w.rare_lanes_set = 0;
+        if (const int lanes = V::movemask(w.rare)) {
+            w.rare_lanes_set = lanes;
+            rare_lanes r;
+            V::store(r.lo, w.lo);
+            V::store(r.hi, w.hi);
+            V::store(r.ball, w.b0);
+            V::store(r.rising, w.r0);
+            V::store(r.fold, w.f_old);
+            V::store(r.fold_rising, fold_rising[P][j]);
+            V::store(r.new_ball, w.nb);
+            V::store(r.new_rising, w.nr);
+            V::store(r.new_fold, w.nf);
+            V::store(r.sample, w.sample);
+            V::store(r.up, w.u);
+            V::store(r.dn, w.d);
+            fix_rare(job, P, j, s, lanes, r);
+            w.nb = V::load(r.new_ball);
+            w.nr = V::load(r.new_rising);
+            w.nf = V::load(r.new_fold);
+            w.sample = V::load(r.sample);
+            w.u = V::load(r.up);
+            w.d = V::load(r.dn);
+            w.hu = V::andnot(w.rare, w.hu);
+            w.hd = V::andnot(w.rare, w.hd);
+        }
+    }
+
+    // The lane's new state into the motion, its turns out for the redirects.
+    template <int P, bool MASKED>
+    [[gnu::always_inline]] inline void commit(motion &m, int j, lane_step &w, vd &up, vd &dn) {
+        auto &ball = m.ball;
+        auto &rising = m.rising;
+        auto &fold = m.fold;
+        auto &fold_rising = m.fold_rising;
+        if constexpr (MASKED) {
+            w.nb = V::blend(w.active, w.nb, w.b0);
+            w.nr = V::blend(w.active, w.nr, w.r0);
+            if constexpr (MODE == 1) {
+                w.nf = V::blend(w.active, w.nf, w.f_old);
+                fold_rising[P][j] = V::blend(w.active, w.nr, fold_rising[P][j]);
+            }
+        } else if constexpr (MODE == 1) {
+            fold_rising[P][j] = w.nr;
+        }
+        ball[P][j] = w.nb;
+        rising[P][j] = w.nr;
+        if constexpr (MODE == 1) fold[P][j] = w.nf;
+        up = w.u;
+        dn = w.d;
+        // Mode 1: a turn that the plain code did not take puts out its corner.
+        if constexpr (CI) w.sample = V::blend(V::or_(w.hu, w.hd), w.corner, w.sample);
+    }
+
+    // The lane's sample: stored, or staged for the shaping pass (mode 0) or for its corner (mode
+    // 1, staged corners).
+    template <int P, bool MASKED>
+    [[gnu::always_inline]] inline void put_sample(int j, long h, int slot, const lane_step &w) {
+        alignas(32) t_double out[W];
+        V::store(out, w.sample);
+        if constexpr (MODE == 0) {
+            // The rare lanes' samples are final; the others wait for the shaping pass.
+            if (w.rare_lanes_set) {
+                for (int l = 0; l < W; ++l) {
+                    if (w.rare_lanes_set >> l & 1)
+                        reinterpret_cast<t_double *>(out_at[P][j][l])[h] = out[l];
+                }
+            }
+            vd mid, half, ph;
+            phase(P, j, w.nb, w.lo, w.hi, mid, half, ph);
+            V::store(&staged_pos[P][slot][(j - 1) * W], w.nb);
+            V::store(&staged_mid[P][slot][(j - 1) * W], mid);
+            V::store(&staged_half[P][slot][(j - 1) * W], half);
+            V::store(&staged_ph[P][slot][(j - 1) * W], ph);
+            const int lanes = MASKED ? V::movemask(w.active) : valid_lanes[P][j];
+            staged_lanes[P][slot][j] = lanes & ~w.rare_lanes_set;
+        } else if constexpr (MASKED) {
+            // A lane that has not started or has finished writes to a scratch value: no
+            // branch on a pattern that moves with every step.
+            const int lanes = V::movemask(w.active);
+            t_double scratch;
+#pragma GCC unroll 4
+            for (int l = 0; l < W; ++l) {
+                t_double *const at = reinterpret_cast<t_double *>(out_at[P][j][l]) + h;
+                *(lanes >> l & 1 ? at : &scratch) = out[l];
+            }
+        } else {
+            store_valid(P, j, h, out);
+        }
+        if constexpr (ST) {
+            V::store(&staged_bound[P][slot][(j - 1) * W], w.bound);
+            V::store(&staged_rising[P][slot][(j - 1) * W], w.r0);
+            hist_turn[P][j] =
+                hist_turn[P][j] << W | static_cast<unsigned>(V::movemask(V::or_(w.hu, w.hd)));
+        }
+    }
+
+    // The redirects of step P's turns onto the neighbouring groups.
+    template <int P>
+    [[gnu::always_inline]] inline void redirect(motion &m, const vd *up, const vd *dn) const {
+        constexpr int PB = P == 0 ? A - 1 : P - 1;
+        constexpr int PA = P == A - 1 ? 0 : P + 1;
+        constexpr int NPA = vectors(PA), NPB = vectors(PB);
+        auto &rising = m.rising;
+        // A turn at the upper bound sends the voice above up (never the top voice), one at the
+        // lower bound the voice below down. Each lands before its voice steps next. With two
+        // groups both may reach a voice in one step: the voice below stepped later in the plain
+        // order, so its redirect wins. With three the voice above redirected it a step earlier.
 #pragma GCC unroll 4
         for (int j = 1; j <= NPA; ++j) {
             const vd from_below = P == A - 1 ? V::shr(up[j - 1], up[j]) : up[j];
@@ -538,11 +600,6 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
                 rising[PB][j] = V::andnot(from_above, rising[PB][j]);
             }
-        }
-        if constexpr (MODE == 0 || ST) {
-            last_frame[P] = h;
-            ++count[P];
-            if ((count[P] & (K - 1)) == 0) flush<P>();
         }
     }
 
