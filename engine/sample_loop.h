@@ -136,14 +136,7 @@ bounce_derive_voice(bounce_state *x, const bounce_motion &m, const bounce_block_
 
     t_double a;
     if (vio.symm) {
-        const t_double symm_l = vio.symm[frame];
-        if (symm_l < kMinSymmetry) {
-            a = kGradientAtMinSymmetry;
-        } else if (symm_l > kMaxSymmetry) {
-            a = kGradientAtMaxSymmetry;
-        } else {
-            a = 1 / symm_l;
-        }
+        a = symmetry_gradient(vio.symm[frame]);
     } else {
         a = load_relaxed(x->grad[v]);
     }

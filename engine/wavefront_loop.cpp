@@ -12,6 +12,7 @@
 #include "wavefront_loop.h"
 #include "bounce_record.h"
 #include "double_bits.h"
+#include "inlet_layout.h"
 #include "lane_double.h"
 #include "memo.h"
 #include "ptr_corner.h"
@@ -19,6 +20,7 @@
 #include "relaxed.h"
 #include "sample_loop.h"
 #include "shaper_step.h"
+#include "symmetry.h"
 #include "voice_motion.h"
 #include "wavefront_job.h"
 #include "wavefront_kernels.h"
@@ -255,35 +257,50 @@ struct wavefront_block_values {
     t_double srate, fmax;
     t_double lo, hi, stored_hi; // the outer range of frame 0, raised as the plain loop raises it
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
-    bool signal[kWavefrontMaxVoices];
+    bool signal[kWavefrontMaxVoices];    // a frequency signal
+    bool symm_conn[kWavefrontMaxVoices]; // a symmetry signal, held for the block
+    bool lo_conn, hi_conn;               // bound signals, held for the block
 };
 
 // The patches the fast loop renders, by what is switched on and what is connected: a known mode,
-// three voices or more, no modulation matrix, no bound or symmetry signal. A stored field that
-// changes what a block renders joins this gate (when no kernel takes it) or the cache key
-// (wavefront_block_values and wavefront_cache) when one does.
+// three voices or more, no modulation matrix. A bound or symmetry signal is taken for a block in
+// which it holds one value (wavefront_read). A stored field that changes what a block renders
+// joins this gate (when no kernel takes it) or the cache key (wavefront_block_values and
+// wavefront_cache) when one does.
 bool wavefront_gate(const bounce_state *x, long frames) {
     const t_int n = x->voice_count;
     if (n < kWavefrontLeastVoices || n > kWavefrontMaxVoices || frames < 1) return false;
     if (x->mode != 0 && x->mode != 1) return false;
-    if (load_relaxed(x->fm_on) || load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn))
-        return false;
-    for (t_int v = 0; v < n; ++v)
-        if (load_relaxed(x->symm_conn[v])) return false;
+    return !load_relaxed(x->fm_on);
+}
+
+// A connected signal's value for the whole block, when every sample of the block has the same
+// bits (a constant such as a Pd sig~ gives): the block then renders as with that value stored.
+bool wavefront_held(const t_double *in, long frames, t_double &value) {
+    const std::uint64_t first = double_bits(load_relaxed(in[0]));
+    for (long f = 1; f < frames; ++f)
+        if (double_bits(load_relaxed(in[f])) != first) return false;
+    value = bits_double(first);
     return true;
 }
 
-// The stored values of the block, or false where they leave the kernels' premises.
-bool wavefront_read(const bounce_state *x, wavefront_block_values &b) {
+// The stored values of the block, and the values that its bound and symmetry signals hold, or
+// false where they leave the kernels' premises or a signal moves within the block.
+bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefront_block_values &b) {
     const t_int n = b.n = x->voice_count;
     b.srate = load_relaxed(x->srate);
     b.fmax = load_relaxed(x->fmax);
     if (!(b.srate > 0.0 && b.srate <= kWavefrontMaxRate) ||
         !(b.fmax > 0.0 && b.fmax <= kWavefrontMaxFrequency))
         return false;
-    // Later frames read the raised upper bound back and get the same range.
+    // Later frames read a raised stored upper bound back, or raise a held signal's value alike,
+    // and get the same range.
+    b.lo_conn = load_relaxed(x->bound_lo_conn) != 0;
+    b.hi_conn = load_relaxed(x->bound_hi_conn) != 0;
     b.lo = load_relaxed(x->bound_lo);
     b.stored_hi = b.hi = load_relaxed(x->bound_hi);
+    if (b.lo_conn && !wavefront_held(ins[kLowerBoundInlet], frames, b.lo)) return false;
+    if (b.hi_conn && !wavefront_held(ins[kUpperBoundInlet], frames, b.hi)) return false;
     if (b.lo > b.hi - kMinRangeWidth) b.hi = static_cast<t_double>(n + 1) * kMinRangeWidth + b.lo;
     if (!wavefront_modest(b.lo) || !wavefront_modest(b.hi)) return false;
     // The kernels' waveshaper relies on the tables' first entry being 0, as sin and sinh are.
@@ -291,7 +308,11 @@ bool wavefront_read(const bounce_state *x, wavefront_block_values &b) {
     for (t_int v = 0; v < n; ++v) {
         b.signal[v] = load_relaxed(x->hz_conn[v]) != 0;
         b.f0[v] = b.signal[v] ? kMinFrequency : load_relaxed(x->hzFloat[v]);
-        b.grad[v] = load_relaxed(x->grad[v]);
+        b.symm_conn[v] = load_relaxed(x->symm_conn[v]) != 0;
+        t_double symmetry = 0.0;
+        if (b.symm_conn[v] && !wavefront_held(ins[symmetry_inlet(n, v)], frames, symmetry))
+            return false;
+        b.grad[v] = b.symm_conn[v] ? symmetry_gradient(symmetry) : load_relaxed(x->grad[v]);
         b.shape[v] = x->mode == 0 ? load_relaxed(x->shape[v]) : 0.0;
         // A frequency above this would be capped on every frame; a NaN or one below the floor
         // runs at the floor, unless the rare cap wins.
@@ -317,7 +338,7 @@ bool wavefront_load_voices(const bounce_state *x, t_double **ins, t_double **out
         if (!wavefront_modest(wv.ball) || (wv.direction != 1 && wv.direction != -1)) return false;
         if (wv.fold_dir != 0 && (wv.fold_dir != 1 && wv.fold_dir != -1)) return false;
         if (wv.fold_dir != 0 && !wavefront_modest(wv.fold)) return false;
-        wv.hz = b.signal[v] ? ins[v + 2] : nullptr;
+        wv.hz = b.signal[v] ? ins[frequency_inlet(v)] : nullptr;
         wv.out = outs[v];
         job.hz_signals = job.hz_signals || b.signal[v];
     }
@@ -392,15 +413,16 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
     if (!wavefront_kernels_available() || !wavefront_gate(x, frames)) return false;
     wavefront_block_values b;
     wavefront_job job;
-    if (!wavefront_read(x, b) || !wavefront_load_voices(x, ins, outs, b, job)) return false;
+    if (!wavefront_read(x, ins, frames, b) || !wavefront_load_voices(x, ins, outs, b, job))
+        return false;
     const bool wide =
         b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
     const int groups = wavefront_groups(static_cast<int>(b.n), wide);
 
     // Committed: the block setup of bounce_perform64, then the constants where they changed.
     for (t_int v = 0; v < b.n; ++v) {
-        x->hz[v] = b.signal[v] ? ins[v + 2] : &x->hzFloat[v];
-        x->symm[v] = nullptr;
+        x->hz[v] = b.signal[v] ? ins[frequency_inlet(v)] : &x->hzFloat[v];
+        x->symm[v] = b.symm_conn[v] ? ins[symmetry_inlet(b.n, v)] : nullptr;
         x->out[v] = outs[v];
     }
     if (!wavefront_same(b.srate, x->memo_srate)) {
@@ -408,7 +430,8 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
             forget(x->memo[v].t);
         x->memo_srate = b.srate;
     }
-    if (b.hi != b.stored_hi) store_relaxed(x->bound_hi, b.hi);
+    // A stored upper bound keeps its raise, as in the plain loop.
+    if (!b.hi_conn && b.hi != b.stored_hi) store_relaxed(x->bound_hi, b.hi);
     wavefront_cache &c = cache_of(x);
     if (!wavefront_fresh(c, x, b, groups)) wavefront_refresh(x, c, b, groups);
 

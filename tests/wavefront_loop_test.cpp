@@ -190,7 +190,7 @@ bool compare(const bounce_state &a, const bounce_state &b, const block_buffers &
 TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     const std::uint64_t seed = bounce_test_seed();
     rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)))};
-    long wavefront_blocks = 0, blocks = 0;
+    long wavefront_blocks = 0, blocks = 0, held_blocks = 0;
     for (const bool sse2 : {true, false}) {
         if (!sse2 && !wavefront_avx_available()) continue;
         for (int round = 0; round < 40; ++round) {
@@ -220,6 +220,33 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
             }
             for (long f = 0; f < frames; ++f)
                 bf.in[0][f] = bp.in[0][f] = r.uniform(-1.0, -0.5);
+            // Symmetry and bound signals that hold each value for a run of frames: a block
+            // within one run takes the fast loop, one across a change the plain loop.
+            if (r.chance(0.5)) {
+                const auto hold = [&](int inlet, double lo, double hi) {
+                    for (long f = 0, left = 0; f < frames; ++f, --left) {
+                        if (left == 0) {
+                            left = r.integer(1, 400);
+                            const double v = r.chance(0.05) ? r.bad() : r.uniform(lo, hi);
+                            for (long g = f; g < frames && g < f + left; ++g)
+                                bf.in[inlet][g] = bp.in[inlet][g] = v;
+                        }
+                    }
+                };
+                for (int v = 0; v < n; ++v) {
+                    if (!r.chance(0.5)) continue;
+                    p.both([&](bounce_state &x) { x.symm_conn[v] = 1; });
+                    hold(n + 2 + v, -0.1, 1.1);
+                }
+                if (r.chance(0.4)) {
+                    p.both([](bounce_state &x) { x.bound_lo_conn = 1; });
+                    hold(0, -1.2, -0.4);
+                }
+                if (r.chance(0.4)) {
+                    p.both([](bounce_state &x) { x.bound_hi_conn = 1; });
+                    hold(1, -0.5, 1.2); // now and then below the lower bound: raised
+                }
+            }
             long done = 0;
             for (long block = 0; done < frames; ++block) {
                 const long len =
@@ -229,6 +256,10 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
                 ++blocks;
                 if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
                     ++wavefront_blocks;
+                    bool held = p.fast.x.bound_lo_conn || p.fast.x.bound_hi_conn;
+                    for (int v = 0; v < n; ++v)
+                        held = held || p.fast.x.symm_conn[v];
+                    held_blocks += held;
                 } else {
                     bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
                 }
@@ -249,6 +280,7 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     }
     // Most blocks must have taken the wavefront, or this test would test nothing new.
     EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
+    EXPECT_GT(held_blocks, 0) << "seed " << seed;
 }
 
 // An engine record placed `offset` bytes past a 32-byte boundary, as a host's allocator may place
