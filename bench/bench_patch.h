@@ -45,6 +45,32 @@ struct bench_instance {
         for (auto &b : out)
             outs.push_back(b.data());
     }
+    // The patches of the modulation table (engine_bench): 0 stored, 1 a frequency signal on
+    // every voice, 2 a symmetry signal on every voice moving slowly, 3 the same held constant,
+    // 4 signals on both bounds moving slowly, 5 the same held constant, 6 one matrix entry from
+    // voice 1 to voice 5, 7 one from voice 5 to voice 1, 8 the full matrix.
+    void modulate(int kind) {
+        const int n = static_cast<int>(x.voice_count);
+        for (int v = 0; v < n; ++v) {
+            x.hz_conn[v] = kind == 1;
+            x.symm_conn[v] = kind == 2 || kind == 3;
+            for (long f = 0; f < kBenchBlock; ++f)
+                in[n + 2 + v][f] = 0.3 + 0.04 * v + (kind == 2 ? 0.0005 * f : 0.0);
+        }
+        x.bound_lo_conn = x.bound_hi_conn = kind == 4 || kind == 5;
+        for (long f = 0; f < kBenchBlock; ++f) {
+            in[0][f] = -1.0 + (kind == 4 ? 0.0002 * f : 0.0);
+            in[1][f] = 1.0 - (kind == 4 ? 0.0002 * f : 0.0);
+        }
+        if (kind == 6) x.fm[0][4] = 0.2;
+        if (kind == 7) x.fm[4][0] = 0.2;
+        if (kind == 8) {
+            for (int i = 0; i < n; ++i)
+                for (int v = 0; v < n; ++v)
+                    x.fm[i][v] = 0.01 * (i + 1);
+        }
+        x.fm_on = kind >= 6;
+    }
     ~bench_instance() { bounce_release(&x, heap); }
     bench_instance(const bench_instance &) = delete;
     bench_instance &operator=(const bench_instance &) = delete;

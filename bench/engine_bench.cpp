@@ -78,6 +78,24 @@ void bm_engine_loop(benchmark::State &state) {
 }
 #endif
 
+// Ten voices with modulated inputs (bench_instance::modulate), in the block render (loop 0) or,
+// where the engine has it, the plain loop (loop 2).
+void bm_engine_modulated(benchmark::State &state) {
+    bench_instance b(10, state.range(0), false, false);
+    b.modulate(static_cast<int>(state.range(1)));
+#if defined(BOUNCE_BENCH_LOOPS)
+    if (state.range(2) == 2) {
+        for (auto _ : state) {
+            bounce_render_block_plain(&b.x, b.ins.data(), b.outs.data(), kBlock);
+            benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
+        }
+        set_voice_frames(state, 10);
+        return;
+    }
+#endif
+    time_engine(state, b, 10);
+}
+
 // The floor: the same number of plain triangle oscillators.
 void bm_triangle_floor(benchmark::State &state) {
     const int voices = static_cast<int>(state.range(0));
@@ -221,6 +239,36 @@ void print_targets(const std::map<std::string, double> &best) {
     }
     std::printf("| create + release, 1 / 10 voices | | %.2f / %.2f us | | <= 25 us |\n",
                 get("bm_create_release/voices:1") / 1e3, get("bm_create_release/voices:10") / 1e3);
+
+    // The modulated patches at ten voices, each mode as a ratio to the floor.
+    struct modulated_row {
+        const char *label;
+        int kind;
+        const char *target;
+    };
+    const modulated_row modulated[] = {
+        {"stored parameters", 0, "<= 3.4x / <= 4.2x"},
+        {"a frequency signal on every voice", 1, "<= 4x / <= 5x"},
+        {"a symmetry signal on every voice, moving slowly", 2, "<= 5x / <= 6x"},
+        {"a symmetry signal on every voice, held constant", 3, "<= 5x / <= 6x"},
+        {"signals on both bounds, moving slowly", 4, "<= 5x / <= 6x"},
+        {"signals on both bounds, held constant", 5, "<= 5x / <= 6x"},
+        {"one fm entry, voice 1 to voice 5", 6, "<= 6x / <= 7x"},
+        {"one fm entry, voice 5 to voice 1", 7, "<= 6x / <= 7x"},
+        {"the full matrix", 8, "<= 12x / <= 14x"},
+    };
+    const auto modulated_name = [](int mode, int kind, int path) {
+        return "bm_engine_modulated/mode:" + std::to_string(mode) +
+               "/patch:" + std::to_string(kind) + "/loop:" + std::to_string(path);
+    };
+    std::printf("\n| 10 voices, patch | plain loop, mode 1 / mode 0 | block render, mode 1 / mode "
+                "0 | target, mode 1 / mode 0 |\n|---|---|---|---|\n");
+    for (const modulated_row &r : modulated)
+        std::printf("| %s | %s / %s | %s / %s | %s |\n", r.label,
+                    cell(get(modulated_name(1, r.kind, 2)), 10).c_str(),
+                    cell(get(modulated_name(0, r.kind, 2)), 10).c_str(),
+                    cell(get(modulated_name(1, r.kind, 0)), 10).c_str(),
+                    cell(get(modulated_name(0, r.kind, 0)), 10).c_str(), r.target);
 }
 
 } // namespace
@@ -235,6 +283,9 @@ BENCHMARK(bm_engine_loop)
     ->ArgsProduct({{2, 3, 5, 10}, {0, 1}, {0, 1}, {1, 2}, {0}})
     ->ArgsProduct({{10}, {0, 1}, {0}, {1, 2}, {1}});
 #endif
+BENCHMARK(bm_engine_modulated)
+    ->ArgNames({"mode", "patch", "loop"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 2}});
 BENCHMARK(bm_engine_rare_turns)->ArgNames({"voices", "mode"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_motion_floor)->ArgNames({"voices", "rare_turns"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_create_release)->ArgName("voices")->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
