@@ -59,13 +59,15 @@ void bm_engine(benchmark::State &state) {
 
 #if defined(BOUNCE_BENCH_LOOPS)
 // The same patch through one of the engine's loops: the wavefront loop kept to its SSE2 kernel
-// (path 1), or the plain loop (path 2), which renders every block the wavefront does not take.
+// (path 1), the plain loop (path 2), which renders every block the wavefront does not take, or
+// the wavefront loop kept to its 256-bit kernel built without AVX-512VL (path 3).
 void bm_engine_loop(benchmark::State &state) {
     const int voices = static_cast<int>(state.range(0));
     const bool plain = state.range(3) == 2;
     bench_instance b(voices, state.range(1), false, state.range(2) != 0,
                      state.range(4) ? kRareTurnScale : 1.0);
     b.x.wavefront_sse2_only = state.range(3) == 1;
+    b.x.wavefront_no_avx512 = state.range(3) == 3;
     for (auto _ : state) {
         if (plain) {
             bounce_render_block_plain(&b.x, b.ins.data(), b.outs.data(), kBlock);
@@ -281,6 +283,7 @@ BENCHMARK(bm_engine)
 BENCHMARK(bm_engine_loop)
     ->ArgNames({"voices", "mode", "hz_signals", "loop", "rare_turns"})
     ->ArgsProduct({{2, 3, 5, 10}, {0, 1}, {0, 1}, {1, 2}, {0}})
+    ->ArgsProduct({{10}, {0, 1}, {0, 1}, {3}, {0}})
     ->ArgsProduct({{10}, {0, 1}, {0}, {1, 2}, {1}});
 #endif
 BENCHMARK(bm_engine_modulated)

@@ -67,6 +67,8 @@ struct bounce_state {
     // The fast loop's constants of the last block (wavefront_loop.cpp). Only the audio thread
     // touches them.
     alignas(8) unsigned char wavefront[kWavefrontCacheBytes];
-    // Set by tests and benchmarks only: the wavefront loop keeps to its SSE2 kernel.
+    // Set by tests and benchmarks only: the wavefront loop keeps to its SSE2 kernel, or to the
+    // 256-bit one built without AVX-512VL.
     t_bool wavefront_sse2_only;
+    t_bool wavefront_no_avx512;
 };

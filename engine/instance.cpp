@@ -79,6 +79,7 @@ template <class T> void give_back(T *&field, std::size_t count, const bounce_all
     // The fast loop starts with no constants of a last block, on its fastest kernel.
     wavefront_forget(x);
     x->wavefront_sse2_only = 0;
+    x->wavefront_no_avx512 = 0;
     for (t_int v = 0; v < kMaxVoices; ++v) {
         x->ptr_fold[v] = 0.0;
         x->ptr_fold_dir[v] = 0;

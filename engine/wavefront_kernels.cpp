@@ -17,7 +17,26 @@ bool wavefront_avx_available() {
 }
 #endif
 
-void wavefront_run(wavefront_job &job, bool wide) {
+#if defined(BOUNCE_WAVEFRONT_AVX512)
+bool wavefront_avx512_available() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}
+#else
+bool wavefront_avx512_available() {
+    return false;
+}
+#endif
+
+void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
+#if defined(BOUNCE_WAVEFRONT_AVX512)
+    if (wide && avx512) {
+        if (job.mode == 0)
+            return job.hz_signals ? wavefront_avx512_shaper_hz(job) : wavefront_avx512_shaper(job);
+        return job.hz_signals ? wavefront_avx512_ptr_hz(job) : wavefront_avx512_ptr(job);
+    }
+#else
+    (void)avx512;
+#endif
 #if defined(BOUNCE_WAVEFRONT_AVX)
     if (wide) {
         if (job.mode == 0)
@@ -40,5 +59,8 @@ bool wavefront_kernels_available() {
 bool wavefront_avx_available() {
     return false;
 }
-void wavefront_run(wavefront_job &, bool) {}
+bool wavefront_avx512_available() {
+    return false;
+}
+void wavefront_run(wavefront_job &, bool, bool) {}
 #endif

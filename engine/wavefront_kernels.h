@@ -9,8 +9,10 @@
 bool wavefront_kernels_available();
 // Whether the 256-bit kernels are built and the processor and the system support them.
 bool wavefront_avx_available();
-// The job's kernel: 256-bit where wide, else SSE2.
-void wavefront_run(wavefront_job &job, bool wide);
+// Whether the 256-bit kernels built for AVX-512VL are built and supported.
+bool wavefront_avx512_available();
+// The job's kernel: 256-bit where wide (built for AVX-512VL where it may), else SSE2.
+void wavefront_run(wavefront_job &job, bool wide, bool avx512);
 
 void wavefront_sse2_shaper(wavefront_job &job);
 void wavefront_sse2_shaper_hz(wavefront_job &job);
@@ -20,3 +22,7 @@ void wavefront_avx_shaper(wavefront_job &job);
 void wavefront_avx_shaper_hz(wavefront_job &job);
 void wavefront_avx_ptr(wavefront_job &job);
 void wavefront_avx_ptr_hz(wavefront_job &job);
+void wavefront_avx512_shaper(wavefront_job &job);
+void wavefront_avx512_shaper_hz(wavefront_job &job);
+void wavefront_avx512_ptr(wavefront_job &job);
+void wavefront_avx512_ptr_hz(wavefront_job &job);

@@ -15,5 +15,7 @@ void wavefront_forget(bounce_state *x);
 // is one for bounce_perform64.
 bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames);
 
-// Whether the 256-bit kernels are built and the processor and the system support them.
+// Whether the 256-bit kernels are built and the processor and the system support them, and
+// whether their build for AVX-512VL is.
 bool wavefront_avx_available();
+bool wavefront_avx512_available();

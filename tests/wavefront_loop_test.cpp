@@ -2,8 +2,9 @@
 // patches built to reach its rare voice-frames: ranges at their least width, capped and floored
 // frequencies, limited gradients, balls left beyond a bound that moved, DC blockers, frequency
 // signals, blocks cut at random frames, stored values changed between blocks, and blocks that go
-// to the plain loop (the matrix, a symmetry or bound signal, non-finite values). Both kernels
-// where the processor has the 256-bit one. BOUNCE_TEST_SEED replays a run.
+// to the plain loop (the matrix, a moving symmetry or bound signal, non-finite values), and
+// symmetry and bound signals held for runs of frames. Every kernel the processor has.
+// BOUNCE_TEST_SEED replays a run.
 #include "engine_fixture.h"
 #include "sample_loop.h"
 #include "test_seed.h"
@@ -138,10 +139,28 @@ void change_something(rng_t &r, instance_pair &p, int n) {
     });
 }
 
-std::string where_of(std::uint64_t seed, int round, int n, t_int mode, bool sse2, long block) {
+// The fast loop's kernels, each where the processor has it.
+enum class kernel { sse2, wide, wide512 };
+constexpr kernel kKernels[] = {kernel::sse2, kernel::wide, kernel::wide512};
+
+bool kernel_available(kernel k) {
+    return k == kernel::sse2 ||
+           (k == kernel::wide ? wavefront_avx_available() : wavefront_avx512_available());
+}
+
+const char *kernel_name(kernel k) {
+    return k == kernel::sse2 ? "SSE2" : k == kernel::wide ? "256-bit" : "256-bit, AVX-512VL";
+}
+
+void use_kernel(bounce_state &x, kernel k) {
+    x.wavefront_sse2_only = k == kernel::sse2;
+    x.wavefront_no_avx512 = k != kernel::wide512;
+}
+
+std::string where_of(std::uint64_t seed, int round, int n, t_int mode, kernel k, long block) {
     std::ostringstream s;
-    s << "seed " << seed << ", round " << round << ", " << n << " voices, mode " << mode
-      << (sse2 ? ", SSE2" : ", 256-bit") << ", block " << block;
+    s << "seed " << seed << ", round " << round << ", " << n << " voices, mode " << mode << ", "
+      << kernel_name(k) << ", block " << block;
     return s.str();
 }
 
@@ -191,15 +210,16 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     const std::uint64_t seed = bounce_test_seed();
     rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)))};
     long wavefront_blocks = 0, blocks = 0, held_blocks = 0;
-    for (const bool sse2 : {true, false}) {
-        if (!sse2 && !wavefront_avx_available()) continue;
+    for (const kernel k : kKernels) {
+        if (!kernel_available(k)) continue;
+        const bool sse2 = k == kernel::sse2;
         for (int round = 0; round < 40; ++round) {
             // Two voices keep the plain loop, and the 256-bit kernel takes five or more.
             const int n = r.chance(0.05) ? 2 : r.integer(sse2 ? 3 : 5, 10);
             const t_int mode = r.integer(0, 1);
             const float rates[] = {44100.0f, 48000.0f, 96000.0f, 8000.0f};
             instance_pair p(n, mode, rates[r.integer(0, 3)]);
-            p.fast.x.wavefront_sse2_only = sse2;
+            use_kernel(p.fast.x, k);
             randomise_stored(r, p, n);
             const long max_block = r.chance(0.5) ? 8 : 300;
             const long frames = 1500;
@@ -270,7 +290,7 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
                     std::copy_n(po[v], len, pa.out[v].begin());
                 }
                 if (!compare(p.fast.x, p.plain.x, fa, pa, len,
-                             where_of(seed, round, n, mode, sse2, block)))
+                             where_of(seed, round, n, mode, k, block)))
                     return;
                 done += len;
                 if (r.chance(0.3)) change_something(r, p, n);
@@ -315,8 +335,8 @@ TEST(WavefrontLoop, RendersTheSameWhereverTheRecordLies) {
     constexpr std::size_t kStep = 4;
 #endif
     constexpr long kFrames = 192;
-    for (const bool sse2 : {true, false}) {
-        if (!sse2 && !wavefront_avx_available()) continue;
+    for (const kernel k : kKernels) {
+        if (!kernel_available(k)) continue;
         for (const int n : {3, 5, 10}) {
             for (const t_int mode : {0, 1}) {
                 // The reference: the plain loop on a record where the compiler put it.
@@ -333,7 +353,7 @@ TEST(WavefrontLoop, RendersTheSameWhereverTheRecordLies) {
                 for (std::size_t offset = 0; offset < kPlacementSpan; offset += kStep) {
                     placed_instance p(n, mode, offset);
                     bounce_state &x = *p.x;
-                    x.wavefront_sse2_only = sse2;
+                    use_kernel(x, k);
                     for (int v = 0; v < n; ++v) {
                         x.hz_conn[v] = x.symm_conn[v] = 0;
                         x.hzFloat[v] = 110.0 * (v + 1);
@@ -352,8 +372,8 @@ TEST(WavefrontLoop, RendersTheSameWhereverTheRecordLies) {
                     for (int v = 0; v < n; ++v)
                         ASSERT_TRUE(
                             same(bf.out[v].data(), bp.out[v].data(), kFrames * sizeof(double)))
-                            << "offset " << offset << ", " << n << " voices, mode " << mode
-                            << (sse2 ? ", SSE2" : ", 256-bit") << ", voice " << v;
+                            << "offset " << offset << ", " << n << " voices, mode " << mode << ", "
+                            << kernel_name(k) << ", voice " << v;
                 }
             }
         }
