@@ -203,7 +203,10 @@ def compare_score(name, text, extension, renderer, work, wav, f64, finite_from=N
 
     out_path = d / "scsynth.wav"
     block = sc_score.server_block(s)
-    console = scsynth(extension, d / "score.osc", out_path, s.rate, voices, block)
+    try:
+        console = scsynth(extension, d / "score.osc", out_path, s.rate, voices, block)
+    except Fault as e:
+        raise Fault("%s: %s" % (name, e))
     (d / "scsynth.txt").write_text(console)
     errors = error_lines(console)
     if errors:
@@ -233,17 +236,50 @@ def compare_score(name, text, extension, renderer, work, wav, f64, finite_from=N
                "" if moving == voices else " -- %d voices do not move" % (voices - moving))
 
 
+# The unit at each placement the server gives it. scsynth puts a unit's struct right after its
+# synth's arrays of controls, so each control ahead of the unit moves it by 4 bytes: with an odd
+# count the unit, and the engine record in it, lie 4 bytes off an 8-byte boundary. Three voices
+# or more with nothing but floats on the bounds and symmetries and no fm take the engine's fast
+# loop, whose rows must meet their alignment wherever the record lies. Each control feeds the
+# frequency of one voice and changes once.
+PLACEMENT_CONTROLS = (0, 1, 2, 3)
+PLACEMENT_UNITS = ((3, 0), (3, 1), (10, 0), (10, 1))  # (voices, mode)
+
+
+def placement_score(controls, voices, mode):
+    lines = ["# %d controls ahead of a unit of %d voices in mode %d" % (controls, voices, mode)]
+    if controls:
+        lines.append("#sc controls " + " ".join(str(2 + v) for v in range(controls)))
+    lines += ["new %d -1 1 %d" % (voices, mode), "sr 44100", "vs 64", "frames 8192"]
+    lines += ["@0 %d float %r" % (2 + v, 110.0 * (v + 2)) for v in range(voices)]
+    lines += ["@0 %d float %r" % (2 + voices + v, 0.2 + 0.6 * v / voices) for v in range(voices)]
+    lines += ["@4096 %d float %r" % (2 + v, 137.5 * (v + 1)) for v in range(controls)]
+    if mode == 0:
+        lines.append("@2048 0 shape 2 0.7")
+    return "\n".join(lines) + "\n"
+
+
+def render_scores():
+    """(name, text) of the scores of tests/cross, this host's own (tests/sc/*.score) and the
+    placements."""
+    scores = [(p.stem, p.read_text()) for p in
+              sorted((HERE.parent / "cross").glob("*.score")) + sorted(HERE.glob("*.score"))]
+    scores += [("placement_%dc_%dv_m%d" % (c, n, m), placement_score(c, n, m))
+               for c in PLACEMENT_CONTROLS for n, m in PLACEMENT_UNITS]
+    return scores
+
+
 def check_render(opts):
-    """The scores of tests/cross, then this host's own (tests/sc/*.score)."""
-    scores = sorted((HERE.parent / "cross").glob("*.score")) + sorted(HERE.glob("*.score"))
-    if not scores:
+    """The scores of tests/cross, this host's own and the placements."""
+    scores = render_scores()
+    if not any(name for name, _ in scores if not name.startswith("placement_")):
         raise Fault("no scores in tests/cross")
-    longest = max(sc_score.parse(p.read_text()).frames for p in scores)
+    longest = max(sc_score.parse(text).frames for _, text in scores)
     wav, f64 = write_inputs(opts.work, max(longest, cross_check.INPUT_FRAMES))
     faults = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
-        jobs = [(p.stem, pool.submit(compare_score, p.stem, p.read_text(), opts.extension,
-                                     opts.renderer, opts.work, wav, f64)) for p in scores]
+        jobs = [(name, pool.submit(compare_score, name, text, opts.extension, opts.renderer,
+                                   opts.work, wav, f64)) for name, text in scores]
         for name, job in jobs:
             try:
                 print(job.result())
