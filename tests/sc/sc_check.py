@@ -192,12 +192,22 @@ def compare_score(name, text, extension, renderer, work, wav, f64, finite_from=N
     def_path.write_bytes(synthdef)
     (d / "score.osc").write_bytes(score)
 
-    ref_path = d / "bounce-render.f64"
-    code, ref_console = run([renderer, str(reduced), "-i", str(f64), "--channels",
-                             str(INPUT_CHANNELS), "-o", str(ref_path)])
-    if code != 0:
-        raise Fault("%s: bounce-render exited %d\n%s" % (name, code, ref_console))
-    ref = np.fromfile(ref_path, dtype="<f8").reshape(-1, voices)
+    def render(path, out):
+        code, console = run([renderer, str(path), "-i", str(f64), "--channels",
+                             str(INPUT_CHANNELS), "-o", str(out)])
+        if code != 0:
+            raise Fault("%s: bounce-render exited %d\n%s" % (name, code, console))
+        return np.fromfile(out, dtype="<f8").reshape(-1, voices), console
+
+    ref, ref_console = render(reduced, d / "bounce-render.f64")
+    if s.not_as_max:
+        # The score shows where the unit's way with controls differs from Max's: it must.
+        as_max = d / (name + ".max.score")
+        as_max.write_text(sc_score.max_text(s))
+        max_out, _ = render(as_max, d / "bounce-render.max.f64")
+        if np.array_equal(max_out.view("<u8"), ref.view("<u8")):
+            raise Fault("%s: the score renders the same as Max takes it (%s): it shows nothing"
+                        % (name, as_max))
     with np.errstate(over="ignore", invalid="ignore"):
         ref = ref.astype("<f4")
 
