@@ -531,6 +531,87 @@ frames 4410
 """
 
 
+# bounce-render's side of the other scores lang_check.scd writes: the audio-rate and
+# control-rate units of \bounceScaled before their mul and add (the control rate is 44100 / 64
+# Hz, one frame per block of the server), and \bounceOdd.
+SCALED_AR_SCORE = """new 3 -0.5 0.75 1
+sr 44100
+vs 64
+frames 4410
+@0 2 float 110
+@0 3 float 220.5
+@0 4 float 331
+@0 5 float 0.25
+@0 6 float 0.5
+@0 7 float 0.75
+"""
+SCALED_KR_SCORE = """new 2 -1 1 0
+sr 689.0625
+vs 1
+frames 68
+@0 2 float 3
+@0 3 float 5.5
+@0 4 float 0.375
+@0 5 float 0.375
+"""
+ODD_SCORE = """new 3 -1 1 0
+sr 44100
+vs 64
+frames 4410
+@0 2 float 220
+@0 3 float 330
+@0 4 float 440
+"""
+
+
+def render_reference(opts, work, name, text, voices):
+    """bounce-render's output of a score, rounded to 32-bit float as the server's outputs are."""
+    (work / (name + ".score")).write_text(text)
+    code, console = run([opts.renderer, str(work / (name + ".score")), "-o",
+                         str(work / (name + ".f64"))])
+    if code != 0:
+        raise Fault("bounce-render exited %d\n%s" % (code, console))
+    with np.errstate(over="ignore", invalid="ignore"):
+        return np.fromfile(work / (name + ".f64"), dtype="<f8").reshape(-1, voices).astype("<f4")
+
+
+def check_scaled(opts, work, home):
+    """The class's mul and add through the server: each output of \bounceScaled is the unit's
+    output times mul plus add in 32-bit float, as MulAdd computes it, at audio and at control
+    rate. \bounceOdd, a control ahead of three voices, renders bounce-render's bits."""
+    faults = []
+    ar = render_reference(opts, work, "scaled_ar", SCALED_AR_SCORE, 3)
+    kr = render_reference(opts, work, "scaled_kr", SCALED_KR_SCORE, 2)
+    ar = ar * np.float32(0.3) + np.float32(0.5)
+    kr = kr * np.float32(0.7) + np.float32(-0.2)
+    kr_path = work / "scaled_kr.wav"
+    if kr_path.exists():
+        kr_path.unlink()
+    console = scsynth(opts.extension, work / "scaled.osc", work / "scaled.wav", 44100, 3, 64,
+                      home=home)
+    if error_lines(console):
+        return ["lang: scaled: the server reported %r" % error_lines(console)]
+    got_ar = read_output(work / "scaled.wav", 3, 4410)
+    got_kr = read_output(kr_path, 2, len(kr))
+    for what, ref, got in (("audio", ar, got_ar), ("control", kr, got_kr)):
+        if not np.array_equal(ref.view("<u4"), got.view("<u4")):
+            faults.append("lang: mul and add at %s rate differ from bounce-render's output "
+                          "scaled at %s" % (what, first_difference(ref, got)))
+    odd = render_reference(opts, work, "odd", ODD_SCORE, 3)
+    console = scsynth(opts.extension, work / "odd.osc", work / "odd.wav", 44100, 3, 64,
+                      home=home)
+    got = read_output(work / "odd.wav", 3, 4410)
+    if error_lines(console):
+        faults.append("lang: odd: the server reported %r" % error_lines(console))
+    elif not np.array_equal(odd.view("<u4"), got.view("<u4")):
+        faults.append("lang: a control ahead of three voices differs from bounce-render at %s"
+                      % first_difference(odd, got))
+    if not faults:
+        print("lang: mul and add at audio and control rate scale bounce-render's bits as "
+              "MulAdd does; a control ahead of three voices renders them")
+    return faults
+
+
 def help_blocks(schelp, out):
     """Writes the help file's code as a user evaluates it, one piece at a time: each
     parenthesised region, and each line outside one. A region that defines a SynthDef becomes
@@ -672,6 +753,7 @@ def check_lang(opts):
                       renderer_console_lines(ref_console))
     else:
         print("lang: the class's SynthDef and command messages render bounce-render's bits")
+    faults += check_scaled(opts, work, home)
 
     # Each SynthDef of the help file plays a second in the server.
     names = (work / "help_defs.txt").read_text().split() if defs else []
