@@ -615,8 +615,9 @@ def check_scaled(opts, work, home):
 def help_blocks(schelp, out):
     """Writes the help file's code as a user evaluates it, one piece at a time: each
     parenthesised region, and each line outside one. A region that defines a SynthDef becomes
-    def_NN.scd (to evaluate), every piece code_NN_MM.scd (to compile). Returns the number of
-    definitions and of code blocks."""
+    def_NN.scd (to evaluate), one that renders a score nrt_NN.scd (to run), every piece
+    code_NN_MM.scd (to compile). Returns the number of definitions, of renders and of code
+    blocks."""
     blocks, block = [], None
     for line in schelp.read_text().splitlines():
         if block is None:
@@ -630,7 +631,7 @@ def help_blocks(schelp, out):
     out.mkdir(parents=True, exist_ok=True)
     for old in out.glob("*.scd"):
         old.unlink()
-    defs = 0
+    defs = renders = 0
     for k, b in enumerate(blocks):
         pieces, region = [], None
         for line in b:
@@ -641,6 +642,9 @@ def help_blocks(schelp, out):
                 if region and region[0].startswith("SynthDef("):
                     (out / ("def_%02d.scd" % defs)).write_text("\n".join(region) + "\n")
                     defs += 1
+                elif any("recordNRT(" in line for line in region):
+                    (out / ("nrt_%02d.scd" % renders)).write_text("\n".join(region) + "\n")
+                    renders += 1
                 region = None
             elif region is not None:
                 region.append(line)
@@ -648,7 +652,60 @@ def help_blocks(schelp, out):
                 pieces.append([line])
         for m, piece in enumerate(pieces):
             (out / ("code_%02d_%02d.scd" % (k, m))).write_text("\n".join(piece) + "\n")
-    return defs, len(blocks)
+    return defs, renders, len(blocks)
+
+
+# What the help file's own render (its score example, which writes ~/bounce.wav) must come to: a
+# peak near -12 dBFS, and no offset.
+SCORE_EXAMPLE = "bounce.wav"
+SCORE_PEAK_DB = (-13.0, -11.0)
+SCORE_MAX_OFFSET = 0.005
+# Every SynthDef of the help file plays at a level a listener's ears and speakers take.
+HELP_PEAK = 0.5
+
+
+def help_text_faults(schelp):
+    """Every argument:: of the help file has a description: the text up to the next tag."""
+    faults, method, arg, text = [], None, None, []
+    tag = re.compile(r"^(\w+)::\s*(.*)$")
+
+    def close():
+        if arg is not None and not " ".join(text).strip():
+            faults.append("lang: the help file's %s has no text for argument %s" % (method, arg))
+    for line in schelp.read_text().splitlines() + ["end::"]:
+        m = tag.match(line.strip())
+        if m:
+            close()
+            arg, text = None, []
+            if m.group(1) == "method":
+                method = m.group(2)
+            elif m.group(1) == "argument":
+                arg = m.group(2)
+        elif arg is not None:
+            text.append(line)
+    return faults
+
+
+def score_example_faults(path):
+    """The render of the help file's score example: the level it promises."""
+    if not path.exists():
+        return ["lang: the help file's score example wrote no %s" % path]
+    channels, data = f.read_wav_float(path)
+    out = np.frombuffer(data, dtype="<f4").reshape(-1, channels).astype("<f8")
+    if not np.isfinite(out).all() or len(out) == 0:
+        return ["lang: the score example's render is empty or not finite"]
+    peak = 20 * np.log10(np.abs(out).max())
+    offset = np.abs(out.mean(axis=0)).max()
+    faults = []
+    if not SCORE_PEAK_DB[0] <= peak <= SCORE_PEAK_DB[1]:
+        faults.append("lang: the score example peaks at %.1f dBFS, not %.0f to %.0f" % (
+            peak, SCORE_PEAK_DB[0], SCORE_PEAK_DB[1]))
+    if offset > SCORE_MAX_OFFSET:
+        faults.append("lang: the score example has an offset of %.4f" % offset)
+    if not faults:
+        print("lang: the help file's score example renders %d frames x %d channels, peak "
+              "%.1f dBFS, offset %.4f" % (len(out), channels, peak, offset))
+    return faults
 
 
 def install(extension, home):
@@ -709,15 +766,22 @@ def sclang(script, work, home):
 def check_lang(opts):
     work = opts.work
     help_file = opts.extension / "HelpSource" / "Classes" / "Bounce.schelp"
-    defs, blocks = help_blocks(help_file, work / "blocks")
+    defs, renders, blocks = help_blocks(help_file, work / "blocks")
     for old in list(work.glob("*.scsyndef")) + [work / "help_defs.txt"]:
         if old.exists():
             old.unlink()
     home = work / "home"
     installed = install(opts.extension, home)
+    if (home / SCORE_EXAMPLE).exists():
+        (home / SCORE_EXAMPLE).unlink()
     code, console = sclang(HERE / "lang_check.scd", work, home)
     (work / "sclang.txt").write_text(console)
-    faults = []
+    faults = help_text_faults(help_file)
+    rendering = console.split("BOUNCE-SCDOC render", 1)[-1].split("BOUNCE-SCDOC rendered", 1)[0]
+    warnings = [line for line in rendering.splitlines() if "WARNING" in line or "SCDoc" in line]
+    if "BOUNCE-SCDOC rendered" not in console or warnings:
+        faults.append("lang: SCDoc warned while rendering the help file:\n  %s" %
+                      "\n  ".join(rendering.strip().splitlines()))
     if ("Compiling directory '%s'" % installed) not in console and \
             ("Compiling directory '%s'" % installed.parent) not in console:
         faults.append("lang: sclang did not compile the installed %s" % installed)
@@ -729,7 +793,13 @@ def check_lang(opts):
         return faults
     passed = console.count("BOUNCE-CHECK ok")
     print("lang: sclang compiled the class and passed %d checks; the help file has %d code "
-          "blocks, %d SynthDefs" % (passed, blocks, defs))
+          "blocks, %d SynthDefs, %d score renders" % (passed, blocks, defs, renders))
+    if not faults:
+        print("lang: SCDoc renders the help file without a warning; every argument has its text")
+    if renders != 1:
+        faults.append("lang: the help file has %d score renders, not the one score example" %
+                      renders)
+    faults += score_example_faults(home / SCORE_EXAMPLE)
 
     # The class's SynthDef and commands through the server, against bounce-render.
     (work / "order.score").write_text(ORDER_SCORE)
@@ -773,6 +843,9 @@ def check_lang(opts):
             faults.append("lang: %s: the server reported %r" % (name, error_lines(console)))
         elif not np.isfinite(got).all() or np.ptp(got) == 0:
             faults.append("lang: %s: the output is not finite or does not move" % name)
+        elif np.abs(got).max() > HELP_PEAK:
+            faults.append("lang: %s: the output peaks at %.3f, above %.1f" % (
+                name, float(np.abs(got).max()), HELP_PEAK))
         else:
             print("lang: %-14s plays in the server: finite, peak %.3f" % (
                 name, float(np.abs(got).max())))
