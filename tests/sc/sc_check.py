@@ -612,6 +612,40 @@ def check_scaled(opts, work, home):
     return faults
 
 
+def check_quark(opts, work):
+    """The extension folder installed as a quark, in a home of its own: Quarks.install, then
+    the class and help compiled from the folder, the server finding the plug-in through the
+    link the quark's hook makes (it renders \bounceOdd), then Quarks.uninstall."""
+    home = work / "quark_home"
+    if home.exists():
+        shutil.rmtree(home)
+    home.mkdir(parents=True)
+    faults = []
+    for phase in ("install", "use", "uninstall"):
+        code, console = sclang(HERE / "quark_check.scd", work, home,
+                               {"BOUNCE_PHASE": phase, "BOUNCE_QUARK": str(opts.extension)})
+        (work / ("quark_%s.txt" % phase)).write_text(console)
+        failed = [line for line in console.splitlines()
+                  if line.startswith("ERROR") or line.startswith("BOUNCE-CHECK FAIL")]
+        if code != 0 or "BOUNCE-CHECK done" not in console or failed:
+            return faults + ["lang: quark %s: sclang exited %d:\n  %s" % (phase, code, "\n  ".join(
+                failed or console.splitlines()[-30:]))]
+        if phase == "use":
+            odd = render_reference(opts, work, "odd", ODD_SCORE, 3)
+            console = scsynth(opts.extension, work / "odd.osc", work / "quark_odd.wav", 44100, 3,
+                              64, home=home)
+            got = read_output(work / "quark_odd.wav", 3, 4410)
+            if error_lines(console):
+                faults.append("lang: quark: the server reported %r" % error_lines(console))
+            elif not np.array_equal(odd.view("<u4"), got.view("<u4")):
+                faults.append("lang: quark: the server's render differs from bounce-render at "
+                              "%s" % first_difference(odd, got))
+    if not faults:
+        print("lang: installed as a quark, the class and help compile from its folder and the "
+              "server finds the plug-in; uninstalled, nothing is left")
+    return faults
+
+
 def help_blocks(schelp, out):
     """Writes the help file's code as a user evaluates it, one piece at a time: each
     parenthesised region, and each line outside one. A region that defines a SynthDef becomes
@@ -718,7 +752,7 @@ def install(extension, home):
     return target
 
 
-def sclang(script, work, home):
+def sclang(script, work, home, extra_env=None):
     """Runs sclang headless on a script, with its default class paths in `home`; returns its
     exit code and console. A class library that does not compile, or any error line, ends the
     run: sclang itself would wait for ever."""
@@ -729,6 +763,7 @@ def sclang(script, work, home):
                XDG_CONFIG_HOME=str(home / ".config"), XDG_DATA_HOME=str(home / ".local/share"),
                QT_QPA_PLATFORM="offscreen", QTWEBENGINE_DISABLE_SANDBOX="1")
     env.update(BOUNCE_WORK=str(work), BOUNCE_BLOCKS=str(work / "blocks"))
+    env.update(extra_env or {})
     proc = subprocess.Popen([SCLANG, str(script)], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
                             cwd=str(work))
@@ -824,6 +859,7 @@ def check_lang(opts):
     else:
         print("lang: the class's SynthDef and command messages render bounce-render's bits")
     faults += check_scaled(opts, work, home)
+    faults += check_quark(opts, work)
 
     # Each SynthDef of the help file plays a second in the server.
     names = (work / "help_defs.txt").read_text().split() if defs else []
