@@ -133,7 +133,8 @@ Bounce : MultiOutUGen {
 		this.send(synth, this.shapeMsg(synth, voice, amount, which))
 	}
 
-	// No voice bounces faster than `hz` (0.001 to 15000; others are ignored).
+	// The bounce-frequency ceiling: no ball bounces faster than hz Hz, whatever its range
+	// (0.001 to 15000; default 15000; other values are ignored).
 	*fmaxMsg { |synth, hz, which = 0| ^this.cmdMsg(synth, which, "fmax", this.exact(hz)) }
 	*fmax { |synth, hz, which = 0| this.send(synth, this.fmaxMsg(synth, hz, which)) }
 
