@@ -4,15 +4,17 @@ timeout. Every run fails on an error line in the server's output, since the serv
 after most failures (a unit it cannot find leaves a silent file).
 
   sc_check.py render  --extension DIR --renderer PATH --work DIR [--jobs N]
-      every score of tests/cross through the server and through bounce-render: the outputs
-      must agree bit for bit once bounce-render's are rounded to 32-bit float, and the unit's
-      console lines must be bounce-render's
+      every score of tests/cross and tests/sc, and the unit behind 0 to 3 controls, through the
+      server and through bounce-render: the outputs must agree bit for bit once bounce-render's
+      are rounded to 32-bit float, and the unit's console lines must be bounce-render's
   sc_check.py robust  --extension DIR --renderer PATH --work DIR
       bad input through the server: NaN and infinite signals, garbage unit commands, voice
       counts out of range, no real-time memory
   sc_check.py lang    --extension DIR --renderer PATH --work DIR
-      a headless sclang compiles the class file, checks its argument checks and helpers, and
-      builds the help file's SynthDefs; the server then plays them
+      a headless sclang compiles the class file, checks its argument checks, mul and add, kr
+      and helpers, renders the help file through SCDoc, builds its SynthDefs and runs its score
+      example; the server then plays them and renders the class's scores against
+      bounce-render; last, the folder installed and uninstalled as a quark
 
 DIR of --extension is the built extension folder (Bounce/, with plugins/, Classes/ and
 HelpSource/). --preload LIB preloads LIB into every server run: the runtime of a sanitizer that
