@@ -11,7 +11,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "bounce_engine.h"
@@ -26,10 +27,10 @@ static InterfaceTable *ft;
 
 constexpr int kMaxInputs = kMaxInlets;
 
-// The unit: the server's fields first, then the binding's, then the engine's record, which
-// knows nothing of the server.
+// The binding's record: its own fields, then the engine's record, which knows nothing of the
+// server. It lies inside the server's unit (below), at its own alignment.
 struct t_bounce_sc {
-    Unit unit;
+    Unit *unit;
     bool ready; // the engine state exists
     int frames; // frames per block that the buffers hold
     std::size_t buffer_doubles;
@@ -41,8 +42,29 @@ struct t_bounce_sc {
     bounce_state engine;
 };
 
+// The unit as the server allocates it: its Unit, then room for the binding's record. The server
+// lays a synth's units out after its arrays of controls, 4 bytes apart per control, so a unit
+// lies 4 bytes off an 8-byte boundary whenever that count is odd. The engine's shared doubles
+// must be whole 8-byte words, read and written atomically, its rows are aligned from the
+// record's own boundary, and it reads the binding's arrays of vectors: so the record is placed
+// in the room at its alignment, from the address the server gave.
+struct bounce_sc_unit {
+    Unit unit;
+    unsigned char room[sizeof(t_bounce_sc) + alignof(t_bounce_sc) - 1];
+};
+
 // The server allocates the unit as plain memory and reads its Unit at the start.
-static_assert(std::is_standard_layout_v<t_bounce_sc> && std::is_trivial_v<t_bounce_sc>);
+static_assert(std::is_standard_layout_v<bounce_sc_unit> && std::is_trivial_v<bounce_sc_unit>);
+static_assert(std::is_trivial_v<t_bounce_sc> && alignof(t_bounce_sc) >= alignof(bounce_state));
+
+// The record of a unit: the first boundary of its alignment in the room. std::align works from
+// the address itself, since the unit's declared alignment is not what the server gives.
+static t_bounce_sc *record_of(Unit *unit) {
+    void *at = reinterpret_cast<unsigned char *>(unit) + offsetof(bounce_sc_unit, room);
+    std::size_t room = sizeof(bounce_sc_unit::room);
+    return static_cast<t_bounce_sc *>(
+        std::align(alignof(t_bounce_sc), sizeof(t_bounce_sc), at, room));
+}
 
 // ---- The engine, all in one place ---------------------------------------------------------------
 // Every call into the engine goes through these few lines, so that moving to another form of the
@@ -57,11 +79,11 @@ static bounce_allocator sc_allocator(World *world) {
 // Voice count and mode must be in range already.
 static bool engine_create(t_bounce_sc *x, t_int voices, t_int mode, t_double srate) {
     return bounce_create(&x->engine, bounce_clamp_creation({voices, {}, {}, mode}), srate,
-                         sc_allocator(x->unit.mWorld));
+                         sc_allocator(x->unit->mWorld));
 }
 
 static void engine_release(t_bounce_sc *x) {
-    bounce_release(&x->engine, sc_allocator(x->unit.mWorld));
+    bounce_release(&x->engine, sc_allocator(x->unit->mWorld));
 }
 
 // One flag per input, in input order.
@@ -107,8 +129,8 @@ using ieee_section = bounce_ieee_section;
 
 // ---- Perform ----------------------------------------------------------------------------------
 
-static void bounce_next(t_bounce_sc *x, int frames) {
-    Unit *unit = &x->unit;
+static void bounce_next(Unit *unit, int frames) {
+    t_bounce_sc *x = record_of(unit);
     const ieee_section ieee;
     const int inputs = static_cast<int>(unit->mNumInputs);
     const int n = static_cast<int>(engine_voice_count(x));
@@ -150,7 +172,7 @@ static cmd_args read_args(sc_msg_iter *it) {
 }
 
 static t_bounce_sc *ready_unit(Unit *unit) {
-    auto *x = reinterpret_cast<t_bounce_sc *>(unit);
+    t_bounce_sc *x = record_of(unit);
     return x->ready ? x : nullptr;
 }
 
@@ -225,21 +247,21 @@ static void silence(Unit *unit) {
 }
 
 static void release_buffer(t_bounce_sc *x) {
-    if (x->buffer) RTFree(x->unit.mWorld, x->buffer);
+    if (x->buffer) RTFree(x->unit->mWorld, x->buffer);
     x->buffer = nullptr;
     x->buffer_doubles = 0;
 }
 
 // The buffer holds a copy of each audio input and the n outputs, a block of each.
 static bool reserve_buffer(t_bounce_sc *x) {
-    const int inputs = static_cast<int>(x->unit.mNumInputs);
+    const int inputs = static_cast<int>(x->unit->mNumInputs);
     const int n = static_cast<int>(engine_voice_count(x));
     const int frames = x->frames;
     int copies = 0;
     for (int k = 0; k < inputs; ++k)
         copies += x->audio[k] ? 1 : 0;
     const std::size_t doubles = static_cast<std::size_t>(copies + n) * frames;
-    x->buffer = static_cast<t_double *>(RTAlloc(x->unit.mWorld, doubles * sizeof(t_double)));
+    x->buffer = static_cast<t_double *>(RTAlloc(x->unit->mWorld, doubles * sizeof(t_double)));
     if (!x->buffer) return false;
     x->buffer_doubles = doubles;
     t_double *next = x->buffer;
@@ -255,10 +277,10 @@ static bool reserve_buffer(t_bounce_sc *x) {
     return true;
 }
 
-static void Bounce_Ctor(t_bounce_sc *x) {
-    Unit *unit = &x->unit;
+static void Bounce_Ctor(Unit *unit) {
     // The server fills in its own fields only; the engine wants a zero-filled record.
-    std::memset(&x->ready, 0, sizeof(t_bounce_sc) - offsetof(t_bounce_sc, ready));
+    t_bounce_sc *x = ::new (record_of(unit)) t_bounce_sc{};
+    x->unit = unit;
     const ieee_section ieee;
     const int inputs = static_cast<int>(unit->mNumInputs);
     const int outputs = static_cast<int>(unit->mNumOutputs);
@@ -300,12 +322,13 @@ static void Bounce_Ctor(t_bounce_sc *x) {
         engine_store_float(x, k, static_cast<t_double>(IN0(k)));
     }
     x->ready = true;
-    unit->mCalcFunc = reinterpret_cast<UnitCalcFunc>(&bounce_next);
+    unit->mCalcFunc = &bounce_next;
     // The first output sample before the first block, without moving any ball.
     ClearUnitOutputs(unit, 1);
 }
 
-static void Bounce_Dtor(t_bounce_sc *x) {
+static void Bounce_Dtor(Unit *unit) {
+    t_bounce_sc *x = record_of(unit);
     if (!x->ready) return;
     x->ready = false;
     release_buffer(x);
@@ -317,8 +340,7 @@ static void Bounce_Dtor(t_bounce_sc *x) {
 PluginLoad(Bounce) {
     ft = inTable;
     // Inputs are copied before outputs are written, so the unit can share buffers.
-    (*ft->fDefineUnit)("Bounce", sizeof(t_bounce_sc), reinterpret_cast<UnitCtorFunc>(&Bounce_Ctor),
-                       reinterpret_cast<UnitDtorFunc>(&Bounce_Dtor), 0);
+    (*ft->fDefineUnit)("Bounce", sizeof(bounce_sc_unit), &Bounce_Ctor, &Bounce_Dtor, 0);
     DefineUnitCmd("Bounce", "float", &bounce_cmd_float);
     DefineUnitCmd("Bounce", "dc", &bounce_cmd_dc);
     DefineUnitCmd("Bounce", "fm", &bounce_cmd_fm);

@@ -3,7 +3,10 @@
 // The unit's inputs are the lower and upper outer bounds, one frequency per voice and one
 // symmetry per voice. An audio-rate input is a signal; a control-rate or constant input is a
 // float, stored when the synth is built and whenever it changes. The voice count and the mode
-// are fixed when the SynthDef is built: the mode travels as the unit's special index.
+// are fixed when the SynthDef is built: the mode travels as the unit's special index. mul and
+// add scale and offset the outputs, as for any UGen. At control rate the unit runs at the
+// control rate, one frame per control block, and an audio-rate input there is read at the
+// first sample of each block, as control-rate UGens read them.
 //
 // The class methods dc, fm, fmoff, shape, fmax, bang and float send the unit's commands
 // (/u_cmd) to a running synth; their *Msg forms return the message, for bundles and scores.
@@ -12,7 +15,17 @@
 Bounce : MultiOutUGen {
 	classvar <maxVoices = 10;
 
-	*ar { |numVoices = 1, freqs = 100, symms = 0.5, lo = -1, hi = 1, mode = 0|
+	*ar { |numVoices = 1, freqs = 100, symms = 0.5, lo = -1, hi = 1, mode = 0, mul = 1.0,
+		add = 0.0|
+		^this.make('audio', numVoices, freqs, symms, lo, hi, mode).madd(mul, add)
+	}
+
+	*kr { |numVoices = 1, freqs = 100, symms = 0.5, lo = -1, hi = 1, mode = 0, mul = 1.0,
+		add = 0.0|
+		^this.make('control', numVoices, freqs, symms, lo, hi, mode).madd(mul, add)
+	}
+
+	*make { |rate, numVoices, freqs, symms, lo, hi, mode|
 		var n = this.checkVoiceCount(numVoices);
 		if(mode.isNumber.not) {
 			MethodError(("Bounce: mode must be a number (0 shaper, 1 PTR), fixed when the "
@@ -21,7 +34,7 @@ Bounce : MultiOutUGen {
 		freqs = this.perVoice(freqs, n, "freqs");
 		symms = this.perVoice(symms, n, "symms");
 		// Below 0 is 0 and above 1 is 1, as the creation argument is in Max.
-		^this.multiNewList(['audio', mode.asInteger.clip(0, 1), lo, hi] ++ freqs ++ symms)
+		^this.multiNewList([rate, mode.asInteger.clip(0, 1), lo, hi] ++ freqs ++ symms)
 	}
 
 	init { |theMode ... theInputs|
@@ -120,7 +133,8 @@ Bounce : MultiOutUGen {
 		this.send(synth, this.shapeMsg(synth, voice, amount, which))
 	}
 
-	// No voice bounces faster than `hz` (0.001 to 15000; others are ignored).
+	// The bounce-frequency ceiling: no ball bounces faster than hz Hz, whatever its range
+	// (0.001 to 15000; default 15000; other values are ignored).
 	*fmaxMsg { |synth, hz, which = 0| ^this.cmdMsg(synth, which, "fmax", this.exact(hz)) }
 	*fmax { |synth, hz, which = 0| this.send(synth, this.fmaxMsg(synth, hz, which)) }
 

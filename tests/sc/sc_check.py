@@ -4,15 +4,17 @@ timeout. Every run fails on an error line in the server's output, since the serv
 after most failures (a unit it cannot find leaves a silent file).
 
   sc_check.py render  --extension DIR --renderer PATH --work DIR [--jobs N]
-      every score of tests/cross through the server and through bounce-render: the outputs
-      must agree bit for bit once bounce-render's are rounded to 32-bit float, and the unit's
-      console lines must be bounce-render's
+      every score of tests/cross and tests/sc, and the unit behind 0 to 3 controls, through the
+      server and through bounce-render: the outputs must agree bit for bit once bounce-render's
+      are rounded to 32-bit float, and the unit's console lines must be bounce-render's
   sc_check.py robust  --extension DIR --renderer PATH --work DIR
       bad input through the server: NaN and infinite signals, garbage unit commands, voice
       counts out of range, no real-time memory
   sc_check.py lang    --extension DIR --renderer PATH --work DIR
-      a headless sclang compiles the class file, checks its argument checks and helpers, and
-      builds the help file's SynthDefs; the server then plays them
+      a headless sclang compiles the class file, checks its argument checks, mul and add, kr
+      and helpers, renders the help file through SCDoc, builds its SynthDefs and runs its score
+      example; the server then plays them and renders the class's scores against
+      bounce-render; last, the folder installed and uninstalled as a quark
 
 DIR of --extension is the built extension folder (Bounce/, with plugins/, Classes/ and
 HelpSource/). --preload LIB preloads LIB into every server run: the runtime of a sanitizer that
@@ -192,18 +194,31 @@ def compare_score(name, text, extension, renderer, work, wav, f64, finite_from=N
     def_path.write_bytes(synthdef)
     (d / "score.osc").write_bytes(score)
 
-    ref_path = d / "bounce-render.f64"
-    code, ref_console = run([renderer, str(reduced), "-i", str(f64), "--channels",
-                             str(INPUT_CHANNELS), "-o", str(ref_path)])
-    if code != 0:
-        raise Fault("%s: bounce-render exited %d\n%s" % (name, code, ref_console))
-    ref = np.fromfile(ref_path, dtype="<f8").reshape(-1, voices)
+    def render(path, out):
+        code, console = run([renderer, str(path), "-i", str(f64), "--channels",
+                             str(INPUT_CHANNELS), "-o", str(out)])
+        if code != 0:
+            raise Fault("%s: bounce-render exited %d\n%s" % (name, code, console))
+        return np.fromfile(out, dtype="<f8").reshape(-1, voices), console
+
+    ref, ref_console = render(reduced, d / "bounce-render.f64")
+    if s.not_as_max:
+        # The score shows where the unit's way with controls differs from Max's: it must.
+        as_max = d / (name + ".max.score")
+        as_max.write_text(sc_score.max_text(s))
+        max_out, _ = render(as_max, d / "bounce-render.max.f64")
+        if np.array_equal(max_out.view("<u8"), ref.view("<u8")):
+            raise Fault("%s: the score renders the same as Max takes it (%s): it shows nothing"
+                        % (name, as_max))
     with np.errstate(over="ignore", invalid="ignore"):
         ref = ref.astype("<f4")
 
     out_path = d / "scsynth.wav"
     block = sc_score.server_block(s)
-    console = scsynth(extension, d / "score.osc", out_path, s.rate, voices, block)
+    try:
+        console = scsynth(extension, d / "score.osc", out_path, s.rate, voices, block)
+    except Fault as e:
+        raise Fault("%s: %s" % (name, e))
     (d / "scsynth.txt").write_text(console)
     errors = error_lines(console)
     if errors:
@@ -233,17 +248,50 @@ def compare_score(name, text, extension, renderer, work, wav, f64, finite_from=N
                "" if moving == voices else " -- %d voices do not move" % (voices - moving))
 
 
+# The unit at each placement the server gives it. scsynth puts a unit's struct right after its
+# synth's arrays of controls, so each control ahead of the unit moves it by 4 bytes: with an odd
+# count the unit, and the engine record in it, lie 4 bytes off an 8-byte boundary. Three voices
+# or more with nothing but floats on the bounds and symmetries and no fm take the engine's fast
+# loop, whose rows must meet their alignment wherever the record lies. Each control feeds the
+# frequency of one voice and changes once.
+PLACEMENT_CONTROLS = (0, 1, 2, 3)
+PLACEMENT_UNITS = ((3, 0), (3, 1), (10, 0), (10, 1))  # (voices, mode)
+
+
+def placement_score(controls, voices, mode):
+    lines = ["# %d controls ahead of a unit of %d voices in mode %d" % (controls, voices, mode)]
+    if controls:
+        lines.append("#sc controls " + " ".join(str(2 + v) for v in range(controls)))
+    lines += ["new %d -1 1 %d" % (voices, mode), "sr 44100", "vs 64", "frames 8192"]
+    lines += ["@0 %d float %r" % (2 + v, 110.0 * (v + 2)) for v in range(voices)]
+    lines += ["@0 %d float %r" % (2 + voices + v, 0.2 + 0.6 * v / voices) for v in range(voices)]
+    lines += ["@4096 %d float %r" % (2 + v, 137.5 * (v + 1)) for v in range(controls)]
+    if mode == 0:
+        lines.append("@2048 0 shape 2 0.7")
+    return "\n".join(lines) + "\n"
+
+
+def render_scores():
+    """(name, text) of the scores of tests/cross, this host's own (tests/sc/*.score) and the
+    placements."""
+    scores = [(p.stem, p.read_text()) for p in
+              sorted((HERE.parent / "cross").glob("*.score")) + sorted(HERE.glob("*.score"))]
+    scores += [("placement_%dc_%dv_m%d" % (c, n, m), placement_score(c, n, m))
+               for c in PLACEMENT_CONTROLS for n, m in PLACEMENT_UNITS]
+    return scores
+
+
 def check_render(opts):
-    """The scores of tests/cross, then this host's own (tests/sc/*.score)."""
-    scores = sorted((HERE.parent / "cross").glob("*.score")) + sorted(HERE.glob("*.score"))
-    if not scores:
+    """The scores of tests/cross, this host's own and the placements."""
+    scores = render_scores()
+    if not any(name for name, _ in scores if not name.startswith("placement_")):
         raise Fault("no scores in tests/cross")
-    longest = max(sc_score.parse(p.read_text()).frames for p in scores)
+    longest = max(sc_score.parse(text).frames for _, text in scores)
     wav, f64 = write_inputs(opts.work, max(longest, cross_check.INPUT_FRAMES))
     faults = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
-        jobs = [(p.stem, pool.submit(compare_score, p.stem, p.read_text(), opts.extension,
-                                     opts.renderer, opts.work, wav, f64)) for p in scores]
+        jobs = [(name, pool.submit(compare_score, name, text, opts.extension, opts.renderer,
+                                   opts.work, wav, f64)) for name, text in scores]
         for name, job in jobs:
             try:
                 print(job.result())
@@ -485,11 +533,127 @@ frames 4410
 """
 
 
+# bounce-render's side of the other scores lang_check.scd writes: the audio-rate and
+# control-rate units of \bounceScaled before their mul and add (the control rate is 44100 / 64
+# Hz, one frame per block of the server), and \bounceOdd.
+SCALED_AR_SCORE = """new 3 -0.5 0.75 1
+sr 44100
+vs 64
+frames 4410
+@0 2 float 110
+@0 3 float 220.5
+@0 4 float 331
+@0 5 float 0.25
+@0 6 float 0.5
+@0 7 float 0.75
+"""
+SCALED_KR_SCORE = """new 2 -1 1 0
+sr 689.0625
+vs 1
+frames 68
+@0 2 float 3
+@0 3 float 5.5
+@0 4 float 0.375
+@0 5 float 0.375
+"""
+ODD_SCORE = """new 3 -1 1 0
+sr 44100
+vs 64
+frames 4410
+@0 2 float 220
+@0 3 float 330
+@0 4 float 440
+"""
+
+
+def render_reference(opts, work, name, text, voices):
+    """bounce-render's output of a score, rounded to 32-bit float as the server's outputs are."""
+    (work / (name + ".score")).write_text(text)
+    code, console = run([opts.renderer, str(work / (name + ".score")), "-o",
+                         str(work / (name + ".f64"))])
+    if code != 0:
+        raise Fault("bounce-render exited %d\n%s" % (code, console))
+    with np.errstate(over="ignore", invalid="ignore"):
+        return np.fromfile(work / (name + ".f64"), dtype="<f8").reshape(-1, voices).astype("<f4")
+
+
+def check_scaled(opts, work, home):
+    """The class's mul and add through the server: each output of \bounceScaled is the unit's
+    output times mul plus add in 32-bit float, as MulAdd computes it, at audio and at control
+    rate. \bounceOdd, a control ahead of three voices, renders bounce-render's bits."""
+    faults = []
+    ar = render_reference(opts, work, "scaled_ar", SCALED_AR_SCORE, 3)
+    kr = render_reference(opts, work, "scaled_kr", SCALED_KR_SCORE, 2)
+    ar = ar * np.float32(0.3) + np.float32(0.5)
+    kr = kr * np.float32(0.7) + np.float32(-0.2)
+    kr_path = work / "scaled_kr.wav"
+    if kr_path.exists():
+        kr_path.unlink()
+    console = scsynth(opts.extension, work / "scaled.osc", work / "scaled.wav", 44100, 3, 64,
+                      home=home)
+    if error_lines(console):
+        return ["lang: scaled: the server reported %r" % error_lines(console)]
+    got_ar = read_output(work / "scaled.wav", 3, 4410)
+    got_kr = read_output(kr_path, 2, len(kr))
+    for what, ref, got in (("audio", ar, got_ar), ("control", kr, got_kr)):
+        if not np.array_equal(ref.view("<u4"), got.view("<u4")):
+            faults.append("lang: mul and add at %s rate differ from bounce-render's output "
+                          "scaled at %s" % (what, first_difference(ref, got)))
+    odd = render_reference(opts, work, "odd", ODD_SCORE, 3)
+    console = scsynth(opts.extension, work / "odd.osc", work / "odd.wav", 44100, 3, 64,
+                      home=home)
+    got = read_output(work / "odd.wav", 3, 4410)
+    if error_lines(console):
+        faults.append("lang: odd: the server reported %r" % error_lines(console))
+    elif not np.array_equal(odd.view("<u4"), got.view("<u4")):
+        faults.append("lang: a control ahead of three voices differs from bounce-render at %s"
+                      % first_difference(odd, got))
+    if not faults:
+        print("lang: mul and add at audio and control rate scale bounce-render's bits as "
+              "MulAdd does; a control ahead of three voices renders them")
+    return faults
+
+
+def check_quark(opts, work):
+    """The extension folder installed as a quark, in a home of its own: Quarks.install, then
+    the class and help compiled from the folder, the server finding the plug-in through the
+    link the quark's hook makes (it renders \bounceOdd), then Quarks.uninstall."""
+    home = work / "quark_home"
+    if home.exists():
+        shutil.rmtree(home)
+    home.mkdir(parents=True)
+    faults = []
+    for phase in ("install", "use", "uninstall"):
+        code, console = sclang(HERE / "quark_check.scd", work, home,
+                               {"BOUNCE_PHASE": phase, "BOUNCE_QUARK": str(opts.extension)})
+        (work / ("quark_%s.txt" % phase)).write_text(console)
+        failed = [line for line in console.splitlines()
+                  if line.startswith("ERROR") or line.startswith("BOUNCE-CHECK FAIL")]
+        if code != 0 or "BOUNCE-CHECK done" not in console or failed:
+            return faults + ["lang: quark %s: sclang exited %d:\n  %s" % (phase, code, "\n  ".join(
+                failed or console.splitlines()[-30:]))]
+        if phase == "use":
+            odd = render_reference(opts, work, "odd", ODD_SCORE, 3)
+            console = scsynth(opts.extension, work / "odd.osc", work / "quark_odd.wav", 44100, 3,
+                              64, home=home)
+            got = read_output(work / "quark_odd.wav", 3, 4410)
+            if error_lines(console):
+                faults.append("lang: quark: the server reported %r" % error_lines(console))
+            elif not np.array_equal(odd.view("<u4"), got.view("<u4")):
+                faults.append("lang: quark: the server's render differs from bounce-render at "
+                              "%s" % first_difference(odd, got))
+    if not faults:
+        print("lang: installed as a quark, the class and help compile from its folder and the "
+              "server finds the plug-in; uninstalled, nothing is left")
+    return faults
+
+
 def help_blocks(schelp, out):
     """Writes the help file's code as a user evaluates it, one piece at a time: each
     parenthesised region, and each line outside one. A region that defines a SynthDef becomes
-    def_NN.scd (to evaluate), every piece code_NN_MM.scd (to compile). Returns the number of
-    definitions and of code blocks."""
+    def_NN.scd (to evaluate), one that renders a score nrt_NN.scd (to run), every piece
+    code_NN_MM.scd (to compile). Returns the number of definitions, of renders and of code
+    blocks."""
     blocks, block = [], None
     for line in schelp.read_text().splitlines():
         if block is None:
@@ -503,7 +667,7 @@ def help_blocks(schelp, out):
     out.mkdir(parents=True, exist_ok=True)
     for old in out.glob("*.scd"):
         old.unlink()
-    defs = 0
+    defs = renders = 0
     for k, b in enumerate(blocks):
         pieces, region = [], None
         for line in b:
@@ -514,6 +678,9 @@ def help_blocks(schelp, out):
                 if region and region[0].startswith("SynthDef("):
                     (out / ("def_%02d.scd" % defs)).write_text("\n".join(region) + "\n")
                     defs += 1
+                elif any("recordNRT(" in line for line in region):
+                    (out / ("nrt_%02d.scd" % renders)).write_text("\n".join(region) + "\n")
+                    renders += 1
                 region = None
             elif region is not None:
                 region.append(line)
@@ -521,7 +688,60 @@ def help_blocks(schelp, out):
                 pieces.append([line])
         for m, piece in enumerate(pieces):
             (out / ("code_%02d_%02d.scd" % (k, m))).write_text("\n".join(piece) + "\n")
-    return defs, len(blocks)
+    return defs, renders, len(blocks)
+
+
+# What the help file's own render (its score example, which writes ~/bounce.wav) must come to: a
+# peak near -12 dBFS, and no offset.
+SCORE_EXAMPLE = "bounce.wav"
+SCORE_PEAK_DB = (-13.0, -11.0)
+SCORE_MAX_OFFSET = 0.005
+# Every SynthDef of the help file plays at a level a listener's ears and speakers take.
+HELP_PEAK = 0.5
+
+
+def help_text_faults(schelp):
+    """Every argument:: of the help file has a description: the text up to the next tag."""
+    faults, method, arg, text = [], None, None, []
+    tag = re.compile(r"^(\w+)::\s*(.*)$")
+
+    def close():
+        if arg is not None and not " ".join(text).strip():
+            faults.append("lang: the help file's %s has no text for argument %s" % (method, arg))
+    for line in schelp.read_text().splitlines() + ["end::"]:
+        m = tag.match(line.strip())
+        if m:
+            close()
+            arg, text = None, []
+            if m.group(1) == "method":
+                method = m.group(2)
+            elif m.group(1) == "argument":
+                arg = m.group(2)
+        elif arg is not None:
+            text.append(line)
+    return faults
+
+
+def score_example_faults(path):
+    """The render of the help file's score example: the level it promises."""
+    if not path.exists():
+        return ["lang: the help file's score example wrote no %s" % path]
+    channels, data = f.read_wav_float(path)
+    out = np.frombuffer(data, dtype="<f4").reshape(-1, channels).astype("<f8")
+    if not np.isfinite(out).all() or len(out) == 0:
+        return ["lang: the score example's render is empty or not finite"]
+    peak = 20 * np.log10(np.abs(out).max())
+    offset = np.abs(out.mean(axis=0)).max()
+    faults = []
+    if not SCORE_PEAK_DB[0] <= peak <= SCORE_PEAK_DB[1]:
+        faults.append("lang: the score example peaks at %.1f dBFS, not %.0f to %.0f" % (
+            peak, SCORE_PEAK_DB[0], SCORE_PEAK_DB[1]))
+    if offset > SCORE_MAX_OFFSET:
+        faults.append("lang: the score example has an offset of %.4f" % offset)
+    if not faults:
+        print("lang: the help file's score example renders %d frames x %d channels, peak "
+              "%.1f dBFS, offset %.4f" % (len(out), channels, peak, offset))
+    return faults
 
 
 def install(extension, home):
@@ -534,7 +754,7 @@ def install(extension, home):
     return target
 
 
-def sclang(script, work, home):
+def sclang(script, work, home, extra_env=None):
     """Runs sclang headless on a script, with its default class paths in `home`; returns its
     exit code and console. A class library that does not compile, or any error line, ends the
     run: sclang itself would wait for ever."""
@@ -545,6 +765,7 @@ def sclang(script, work, home):
                XDG_CONFIG_HOME=str(home / ".config"), XDG_DATA_HOME=str(home / ".local/share"),
                QT_QPA_PLATFORM="offscreen", QTWEBENGINE_DISABLE_SANDBOX="1")
     env.update(BOUNCE_WORK=str(work), BOUNCE_BLOCKS=str(work / "blocks"))
+    env.update(extra_env or {})
     proc = subprocess.Popen([SCLANG, str(script)], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
                             cwd=str(work))
@@ -582,15 +803,22 @@ def sclang(script, work, home):
 def check_lang(opts):
     work = opts.work
     help_file = opts.extension / "HelpSource" / "Classes" / "Bounce.schelp"
-    defs, blocks = help_blocks(help_file, work / "blocks")
+    defs, renders, blocks = help_blocks(help_file, work / "blocks")
     for old in list(work.glob("*.scsyndef")) + [work / "help_defs.txt"]:
         if old.exists():
             old.unlink()
     home = work / "home"
     installed = install(opts.extension, home)
+    if (home / SCORE_EXAMPLE).exists():
+        (home / SCORE_EXAMPLE).unlink()
     code, console = sclang(HERE / "lang_check.scd", work, home)
     (work / "sclang.txt").write_text(console)
-    faults = []
+    faults = help_text_faults(help_file)
+    rendering = console.split("BOUNCE-SCDOC render", 1)[-1].split("BOUNCE-SCDOC rendered", 1)[0]
+    warnings = [line for line in rendering.splitlines() if "WARNING" in line or "SCDoc" in line]
+    if "BOUNCE-SCDOC rendered" not in console or warnings:
+        faults.append("lang: SCDoc warned while rendering the help file:\n  %s" %
+                      "\n  ".join(rendering.strip().splitlines()))
     if ("Compiling directory '%s'" % installed) not in console and \
             ("Compiling directory '%s'" % installed.parent) not in console:
         faults.append("lang: sclang did not compile the installed %s" % installed)
@@ -602,7 +830,13 @@ def check_lang(opts):
         return faults
     passed = console.count("BOUNCE-CHECK ok")
     print("lang: sclang compiled the class and passed %d checks; the help file has %d code "
-          "blocks, %d SynthDefs" % (passed, blocks, defs))
+          "blocks, %d SynthDefs, %d score renders" % (passed, blocks, defs, renders))
+    if not faults:
+        print("lang: SCDoc renders the help file without a warning; every argument has its text")
+    if renders != 1:
+        faults.append("lang: the help file has %d score renders, not the one score example" %
+                      renders)
+    faults += score_example_faults(home / SCORE_EXAMPLE)
 
     # The class's SynthDef and commands through the server, against bounce-render.
     (work / "order.score").write_text(ORDER_SCORE)
@@ -626,6 +860,8 @@ def check_lang(opts):
                       renderer_console_lines(ref_console))
     else:
         print("lang: the class's SynthDef and command messages render bounce-render's bits")
+    faults += check_scaled(opts, work, home)
+    faults += check_quark(opts, work)
 
     # Each SynthDef of the help file plays a second in the server.
     names = (work / "help_defs.txt").read_text().split() if defs else []
@@ -645,6 +881,9 @@ def check_lang(opts):
             faults.append("lang: %s: the server reported %r" % (name, error_lines(console)))
         elif not np.isfinite(got).all() or np.ptp(got) == 0:
             faults.append("lang: %s: the output is not finite or does not move" % name)
+        elif np.abs(got).max() > HELP_PEAK:
+            faults.append("lang: %s: the output peaks at %.3f, above %.1f" % (
+                name, float(np.abs(got).max()), HELP_PEAK))
         else:
             print("lang: %-14s plays in the server: finite, peak %.3f" % (
                 name, float(np.abs(got).max())))

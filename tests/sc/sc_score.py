@@ -15,7 +15,13 @@ understand"; the server would answer an unknown unit command with a failure line
 
 A score of this host's own may name inlets that are fed from a control-rate input instead (a
 comment line `#sc controls K ...`): a Control UGen with one control per inlet, whose floats
-become /n_set, so they travel as 32-bit floats and must be exact in that width.
+become /n_set, so they travel as 32-bit floats and must be exact in that width. A float line
+there with the comment `#sc command` goes by the unit's float command instead. The unit
+stores a control's value at the start of a block in which it differs from the value it last
+stored from that control, after the commands that came before that block; so `sc_text` writes
+each control's float as the unit stores it: at its block, after that block's commands, and left
+out when the value is unchanged. A score that shows where this differs from Max says so with the
+line `#sc not-as-max`: bounce-render's render of it as written (`max_text`) must then differ.
 
 Message times: bounce-render delivers a message before the first block that starts at or after
 its frame; the server runs a command at the start of the block that contains its time. The
@@ -59,7 +65,10 @@ class Score:
         self.connections = {}  # inlet: input channel, from the start
         self.events = []       # (frame, selector, inlet, atoms), in score order
         self.dropped = []      # line numbers of the lines this host cannot play
+        self.event_lines = []  # line number of each event
         self.controls = []     # inlets fed by a control-rate input (#sc controls)
+        self.commanded = set()  # events sent by the float command to such an inlet
+        self.not_as_max = False  # as written, bounce-render renders it otherwise (#sc not-as-max)
 
 
 def parse(text):
@@ -68,6 +77,9 @@ def parse(text):
     for number, line in enumerate(s.lines):
         if line.startswith("#sc controls"):
             s.controls = [int(t) for t in line.split()[2:]]
+            continue
+        if line.strip() == "#sc not-as-max":
+            s.not_as_max = True
             continue
         tokens = line.split("#", 1)[0].split()
         if not tokens:
@@ -92,6 +104,9 @@ def parse(text):
             if selector not in COMMANDS:
                 s.dropped.append(number)
                 continue
+            if "#sc command" in line:
+                s.commanded.add(len(s.events))
+            s.event_lines.append(number)
             s.events.append((frame, selector, inlet, [atom(t) for t in tokens[3:]]))
         else:
             raise ValueError("line %d: %r is not a score directive" % (number + 1, head))
@@ -99,18 +114,70 @@ def parse(text):
         raise ValueError("the score needs a frames line")
     if s.rate != int(s.rate):
         raise ValueError("the server's sample rate is an integer, not %r" % s.rate)
-    for frame, selector, inlet, atoms in s.events:
-        if selector == "float" and inlet in s.controls and atoms:
+    for e, (frame, selector, inlet, atoms) in enumerate(s.events):
+        if on_control(s, e) and atoms:
             v = float(atoms[0])
             if struct.unpack("<f", struct.pack("<f", v))[0] != v and v == v:
                 raise ValueError("@%d: %r on a control is not a 32-bit float" % (frame, v))
     return s
 
 
-def sc_text(s):
-    """The score as this host plays it, for bounce-render."""
+def on_control(s, e):
+    """Event number e is a float that reaches its inlet through a control."""
+    _, selector, inlet, _ = s.events[e]
+    return selector == "float" and inlet in s.controls and e not in s.commanded
+
+
+def _bits32(atoms):
+    value = float(atoms[0]) if atoms else 0.0
+    return struct.pack("<f", value)
+
+
+def max_text(s):
+    """The score as written, less the lines this host cannot play: what Max does with its
+    messages."""
     keep = [line for k, line in enumerate(s.lines) if k not in set(s.dropped)]
     return "\n".join(keep)
+
+
+def sc_text(s):
+    """The score as this host plays it, for bounce-render: every line but the messages as
+    written, then the messages block by block as the unit takes them. A block's commands come
+    in score order, then each control whose value differs from the one the unit last stored
+    from it, in input order, with its last value before that block."""
+    messages = set(s.event_lines)
+    keep = [line for k, line in enumerate(s.lines)
+            if k not in set(s.dropped) and k not in messages]
+    voices, lower, upper, _ = creation(s)
+    stored = {k: struct.pack("<f", v) for k, v in zip(s.controls, control_values(s))}
+    blocks = {}
+    for e, (frame, selector, inlet, atoms) in enumerate(s.events):
+        blocks.setdefault(due_block(frame, s.vs), []).append(e)
+    for block in sorted(blocks):
+        pending = {}
+        for e in blocks[block]:
+            if on_control(s, e):
+                pending[s.events[e][2]] = e
+            else:
+                keep.append("@%d %s" % (block, _event_text(s.events[e])))
+        for inlet in sorted(pending):
+            e = pending[inlet]
+            if _bits32(s.events[e][3]) != stored[inlet]:
+                stored[inlet] = _bits32(s.events[e][3])
+                keep.append("@%d %s" % (block, _event_text(s.events[e])))
+    return "\n".join(keep) + "\n"
+
+
+def _event_text(event):
+    _, selector, inlet, atoms = event
+    return " ".join([str(inlet), selector] + [_atom_text(a) for a in atoms])
+
+
+def _atom_text(a):
+    """An atom as a token that bounce-render reads back to the same atom."""
+    if isinstance(a, float):
+        return repr(a)
+    return str(a)
 
 
 def _int_reader(a):
@@ -148,9 +215,10 @@ def _osc_atom(a):
     return str(a)
 
 
-def unit_command(s, unit, selector, inlet, atoms):
-    """The message as the server takes it: a unit command, or /n_set for a float on a control."""
-    if selector == "float" and inlet in s.controls:
+def unit_command(s, unit, selector, inlet, atoms, control=False):
+    """A message as the server takes it: a unit command, or /n_set for a float that reaches
+    its inlet through a control."""
+    if control:
         value = float(atoms[0]) if atoms else 0.0
         return f.osc_message("/n_set", NODE, s.controls.index(inlet), f.Float32(value))
     args = [_osc_atom(a) for a in atoms]
@@ -240,9 +308,10 @@ def nrt_files(s, def_name, def_path, buffer_path, buffer_channels):
     if upper is not None and 1 not in s.controls:
         first.append(unit_command(s, unit, "float", 1, [upper]))
     by_block = {}
-    for frame, selector, inlet, atoms in sorted(s.events, key=lambda e: due_block(e[0], s.vs)):
+    for e in sorted(range(len(s.events)), key=lambda e: due_block(s.events[e][0], s.vs)):
+        frame, selector, inlet, atoms = s.events[e]
         by_block.setdefault(due_block(frame, s.vs), []).append(
-            unit_command(s, unit, selector, inlet, atoms))
+            unit_command(s, unit, selector, inlet, atoms, on_control(s, e)))
     bundles = [f.osc_bundle(0.0, first + by_block.pop(0, []))]
     for block in sorted(by_block):
         if block < s.frames:
