@@ -36,6 +36,12 @@ bool bounce_create(bounce_state *s, const bounce_creation &c, t_double srate,
 // Frees every array creation took, each with its size. Safe after a failed creation.
 void bounce_release(bounce_state *s, const bounce_allocator &a);
 
+// What creation made of the instance: its voice count (1 .. kMaxVoices) and mode (0 shaper, 1
+// PTR), fixed for its life, and the sample rate in Hz it renders at.
+t_int bounce_voice_count(const bounce_state *s);
+t_int bounce_mode(const bounce_state *s);
+t_double bounce_srate(const bounce_state *s);
+
 // The signal inlets of an instance of voice_count voices: 2n+2.
 t_int bounce_inlet_count(t_int voice_count);
 // The signal inlets of the largest instance, for bindings that keep per-inlet state in place.

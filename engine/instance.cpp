@@ -164,6 +164,18 @@ void bounce_release(bounce_state *x, const bounce_allocator &a) {
     give_back(x->fm, n, a);
 }
 
+t_int bounce_voice_count(const bounce_state *x) {
+    return x->voice_count;
+}
+
+t_int bounce_mode(const bounce_state *x) {
+    return x->mode;
+}
+
+t_double bounce_srate(const bounce_state *x) {
+    return load_relaxed(x->srate);
+}
+
 // A rate that is not a positive finite number (a host may report 0 before its audio is set up)
 // is no rate: the previous one stays, or the default at creation. With it every frequency would
 // be infinite or undefined per frame.

@@ -32,7 +32,7 @@ static void bounce_PerformWrapper(t_bounce *x, t_object *, double **ins, t_host_
 // this thread writes the rate, so it is read here plainly.
 static void bounce_dsp64(t_bounce *x, t_object *dsp64, short *count, double, t_host_long,
                          t_host_long) {
-    if (static_cast<t_double>(sys_getsr()) != x->s.srate) {
+    if (static_cast<t_double>(sys_getsr()) != bounce_srate(&x->s)) {
         bounce_set_srate(&x->s, static_cast<t_double>(sys_getsr()));
     }
 #if INTPTR_MAX == INT64_MAX
@@ -51,7 +51,7 @@ static void bounce_float(t_bounce *x, double f) {
 
 // "dc f1 f2 ...": the DC-blocker flags of the first voices.
 static void bounce_dcblock_set(t_bounce *x, t_symbol *, short argc, t_atom *argv) {
-    for (short i = 0; i < argc && i < x->s.voice_count; ++i) {
+    for (short i = 0; i < argc && i < bounce_voice_count(&x->s); ++i) {
         bounce_store_dc(&x->s, i, atom_getintarg(i, argc, argv));
     }
 }
@@ -97,7 +97,7 @@ static void bounce_bang(t_bounce *x, double) {
 static void bounce_assist(t_bounce *x, void *, t_host_long msg, t_host_long arg, char *dst) {
     if (msg == 2) std::snprintf(dst, kLabelSize, "(signal) Wave Output");
     if (msg != 1) return;
-    const bounce_inlet_role in = bounce_inlet_of(x->s.voice_count, arg);
+    const bounce_inlet_role in = bounce_inlet_of(bounce_voice_count(&x->s), arg);
     if (in.kind == bounce_inlet_kind::lower_bound) {
         std::snprintf(dst, kLabelSize, "(signal/float) Lower Bound");
     } else if (in.kind == bounce_inlet_kind::upper_bound) {

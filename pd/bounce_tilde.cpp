@@ -60,7 +60,7 @@ static t_float idle_value() {
 }
 
 static int inlet_count(const t_bounce_pd *x) {
-    return static_cast<int>(bounce_inlet_count(x->s.voice_count));
+    return static_cast<int>(bounce_inlet_count(bounce_voice_count(&x->s)));
 }
 
 // A float read as an integer, as the Max host reads one: truncated toward zero; NaN reads 0 and
@@ -120,7 +120,7 @@ static t_int read_inlet(t_bounce_pd *x, int k, int frames) {
 static t_int *bounce_perform(t_int *w) {
     auto *x = reinterpret_cast<t_bounce_pd *>(w[1]);
     const int frames = static_cast<int>(w[2]);
-    const int n = static_cast<int>(x->s.voice_count);
+    const int n = static_cast<int>(bounce_voice_count(&x->s));
     const int inlets = inlet_count(x);
     // Pd runs DSP with flush-to-zero and denormals-are-zero set: the block runs without them.
     const bounce_ieee_section ieee;
@@ -157,7 +157,7 @@ static void release_buffer(t_bounce_pd *x) {
 // size stays, so perform never allocates.
 static bool reserve_buffer(t_bounce_pd *x, int frames) {
     const int inlets = inlet_count(x);
-    const int n = static_cast<int>(x->s.voice_count);
+    const int n = static_cast<int>(bounce_voice_count(&x->s));
     const std::size_t doubles = static_cast<std::size_t>(inlets + n) * frames;
     if (doubles != x->buffer_doubles) {
         release_buffer(x);
@@ -174,11 +174,11 @@ static bool reserve_buffer(t_bounce_pd *x, int frames) {
 
 static void bounce_dsp(t_bounce_pd *x, t_signal **sp) {
     const int inlets = inlet_count(x);
-    const int n = static_cast<int>(x->s.voice_count);
+    const int n = static_cast<int>(bounce_voice_count(&x->s));
     const int frames = sp[0]->s_n;
     // The rate of this graph, which a subpatch may resample.
     const t_double srate = static_cast<t_double>(sp[0]->s_sr);
-    if (srate != x->s.srate) bounce_set_srate(&x->s, srate);
+    if (srate != bounce_srate(&x->s)) bounce_set_srate(&x->s, srate);
     for (int k = 0; k < inlets; ++k)
         x->in_vec[k] = sp[k]->s_vec;
     for (int v = 0; v < n; ++v)
@@ -196,7 +196,7 @@ static void bounce_dsp(t_bounce_pd *x, t_signal **sp) {
 
 // "dc f1 f2 ...": the DC-blocker flags of the first voices.
 static void bounce_dc(t_bounce_pd *x, t_symbol *, int argc, t_atom *argv) {
-    for (int i = 0; i < argc && i < x->s.voice_count; ++i) {
+    for (int i = 0; i < argc && i < bounce_voice_count(&x->s); ++i) {
         bounce_store_dc(&x->s, i, int_arg(argc, argv, i));
     }
 }
@@ -252,7 +252,7 @@ static void *bounce_tilde_new(t_symbol *, int argc, t_atom *argv) {
         signalinlet_new(&x->obj, idle_value());
     for (int k = 0; k < inlets; ++k)
         SETFLOAT(&x->idle_list[k], idle_value());
-    for (int v = 0; v < x->s.voice_count; ++v)
+    for (int v = 0; v < bounce_voice_count(&x->s); ++v)
         outlet_new(&x->obj, &s_signal);
     return x;
 }

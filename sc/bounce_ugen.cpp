@@ -67,8 +67,8 @@ static t_bounce_sc *record_of(Unit *unit) {
 }
 
 // ---- The engine, all in one place ---------------------------------------------------------------
-// Every call into the engine goes through these few lines, so that moving to another form of the
-// engine's interface changes nothing below.
+// Creation and release take the server's real-time memory as the engine's allocator; every other
+// call goes to the engine's door directly.
 
 static bounce_allocator sc_allocator(World *world) {
     return {[](void *w, std::size_t size) { return RTAlloc(static_cast<World *>(w), size); },
@@ -76,7 +76,7 @@ static bounce_allocator sc_allocator(World *world) {
             world};
 }
 
-// Voice count and mode must be in range already.
+// The voice count must be in range already; the mode is clamped as Max clamps it.
 static bool engine_create(t_bounce_sc *x, t_int voices, t_int mode, t_double srate) {
     return bounce_create(&x->engine, bounce_clamp_creation({voices, {}, {}, mode}), srate,
                          sc_allocator(x->unit->mWorld));
@@ -84,40 +84,6 @@ static bool engine_create(t_bounce_sc *x, t_int voices, t_int mode, t_double sra
 
 static void engine_release(t_bounce_sc *x) {
     bounce_release(&x->engine, sc_allocator(x->unit->mWorld));
-}
-
-// One flag per input, in input order.
-static void engine_set_connections(t_bounce_sc *x, const t_int *flags) {
-    bounce_set_connections(&x->engine, flags);
-}
-
-static void engine_render(t_bounce_sc *x, t_double **ins, t_double **outs, long frames) {
-    bounce_render_block(&x->engine, ins, outs, frames);
-}
-
-static t_int engine_voice_count(const t_bounce_sc *x) {
-    return x->engine.voice_count;
-}
-static void engine_store_float(t_bounce_sc *x, t_int input, t_double f) {
-    bounce_store_float(&x->engine, input, f);
-}
-static void engine_store_dc(t_bounce_sc *x, t_int voice0, t_int flag) {
-    bounce_store_dc(&x->engine, voice0, flag);
-}
-static bool engine_store_fm(t_bounce_sc *x, t_int in1, t_int out1, t_double depth) {
-    return bounce_store_fm(&x->engine, in1, out1, depth);
-}
-static void engine_clear_fm(t_bounce_sc *x) {
-    bounce_clear_fm(&x->engine);
-}
-static void engine_store_shape(t_bounce_sc *x, t_int voice1, t_double amount) {
-    bounce_store_shape(&x->engine, voice1, amount);
-}
-static void engine_store_fmax(t_bounce_sc *x, t_double hz) {
-    bounce_store_fmax(&x->engine, hz);
-}
-static t_double engine_fmax(const t_bounce_sc *x) {
-    return bounce_get_fmax(&x->engine);
 }
 
 // ---- Floating-point state ---------------------------------------------------------------------
@@ -133,7 +99,7 @@ static void bounce_next(Unit *unit, int frames) {
     t_bounce_sc *x = record_of(unit);
     const ieee_section ieee;
     const int inputs = static_cast<int>(unit->mNumInputs);
-    const int n = static_cast<int>(engine_voice_count(x));
+    const int n = static_cast<int>(bounce_voice_count(&x->engine));
     if (frames > x->frames) frames = x->frames;
     // A float input counts when its value changes; the bits decide, so a NaN is stored once.
     for (int k = 0; k < inputs; ++k) {
@@ -142,7 +108,7 @@ static void bounce_next(Unit *unit, int frames) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
         if (bits != x->last_bits[k]) {
             x->last_bits[k] = bits;
-            engine_store_float(x, k, static_cast<t_double>(value));
+            bounce_store_float(&x->engine, k, static_cast<t_double>(value));
         }
     }
     // Every input is copied before any output is written: the server may give an output the
@@ -154,7 +120,7 @@ static void bounce_next(Unit *unit, int frames) {
         for (int i = 0; i < frames; ++i)
             copy[i] = static_cast<t_double>(in[i]);
     }
-    engine_render(x, x->in_d, x->out_d, frames);
+    bounce_render_block(&x->engine, x->in_d, x->out_d, frames);
     for (int v = 0; v < n; ++v) {
         const t_double *result = x->out_d[v];
         float *out = OUT(v);
@@ -184,7 +150,7 @@ static void bounce_cmd_float(Unit *unit, sc_msg_iter *it) {
     const cmd_args a = read_args(it);
     if (a.count < 2) return;
     const ieee_section ieee;
-    engine_store_float(x, int_arg(a, 0), float_arg(a, 1, 0.0));
+    bounce_store_float(&x->engine, int_arg(a, 0), float_arg(a, 1, 0.0));
 }
 
 // "dc f1 f2 ...": the DC-blocker flags of the first voices.
@@ -192,8 +158,8 @@ static void bounce_cmd_dc(Unit *unit, sc_msg_iter *it) {
     t_bounce_sc *x = ready_unit(unit);
     if (!x) return;
     const cmd_args a = read_args(it);
-    for (int i = 0; i < a.count && i < engine_voice_count(x); ++i)
-        engine_store_dc(x, i, int_arg(a, i));
+    for (int i = 0; i < a.count && i < bounce_voice_count(&x->engine); ++i)
+        bounce_store_dc(&x->engine, i, int_arg(a, i));
 }
 
 // "fm in out depth": voice `in` modulates the frequency of voice `out` (both from 1).
@@ -203,13 +169,13 @@ static void bounce_cmd_fm(Unit *unit, sc_msg_iter *it) {
     const cmd_args a = read_args(it);
     if (a.count != 3) return;
     const ieee_section ieee;
-    if (!engine_store_fm(x, int_arg(a, 0), int_arg(a, 1), float_arg(a, 2, 0.0)))
+    if (!bounce_store_fm(&x->engine, int_arg(a, 0), int_arg(a, 1), float_arg(a, 2, 0.0)))
         Print("ERROR - invalid cross mod argument\n");
 }
 
 // "fmoff": clears the whole matrix; its arguments are not read.
 static void bounce_cmd_fmoff(Unit *unit, sc_msg_iter *) {
-    if (t_bounce_sc *x = ready_unit(unit)) engine_clear_fm(x);
+    if (t_bounce_sc *x = ready_unit(unit)) bounce_clear_fm(&x->engine);
 }
 
 // "shape voice amount"; a missing amount counts as 0.
@@ -219,7 +185,7 @@ static void bounce_cmd_shape(Unit *unit, sc_msg_iter *it) {
     const cmd_args a = read_args(it);
     if (a.count < 1) return;
     const ieee_section ieee;
-    engine_store_shape(x, int_arg(a, 0), float_arg(a, 1, 0.0));
+    bounce_store_shape(&x->engine, int_arg(a, 0), float_arg(a, 1, 0.0));
 }
 
 // "fmax hz": the ceiling of every voice's bounce frequency.
@@ -229,13 +195,13 @@ static void bounce_cmd_fmax(Unit *unit, sc_msg_iter *it) {
     const cmd_args a = read_args(it);
     if (a.count < 1) return;
     const ieee_section ieee;
-    engine_store_fmax(x, float_arg(a, 0, 0.0));
+    bounce_store_fmax(&x->engine, float_arg(a, 0, 0.0));
 }
 
 static void bounce_cmd_bang(Unit *unit, sc_msg_iter *) {
     t_bounce_sc *x = ready_unit(unit);
     if (!x) return;
-    Print("%f\n", engine_fmax(x));
+    Print("%f\n", bounce_get_fmax(&x->engine));
     Print("bang does nowt\n");
 }
 
@@ -255,7 +221,7 @@ static void release_buffer(t_bounce_sc *x) {
 // The buffer holds a copy of each audio input and the n outputs, a block of each.
 static bool reserve_buffer(t_bounce_sc *x) {
     const int inputs = static_cast<int>(x->unit->mNumInputs);
-    const int n = static_cast<int>(engine_voice_count(x));
+    const int n = static_cast<int>(bounce_voice_count(&x->engine));
     const int frames = x->frames;
     int copies = 0;
     for (int k = 0; k < inputs; ++k)
@@ -291,9 +257,8 @@ static void Bounce_Ctor(Unit *unit) {
         silence(unit);
         return;
     }
-    // The mode as the creation argument is clamped in Max: below 0 gives 0, above 1 gives 1.
-    const t_int mode =
-        unit->mSpecialIndex < 0 ? 0 : (unit->mSpecialIndex > 1 ? 1 : unit->mSpecialIndex);
+    // The mode, as the creation argument, clamped at creation as in Max.
+    const t_int mode = unit->mSpecialIndex;
     x->frames = BUFLENGTH;
     for (int k = 0; k < inputs; ++k)
         x->audio[k] = INRATE(k) == calc_FullRate;
@@ -313,13 +278,13 @@ static void Bounce_Ctor(Unit *unit) {
     t_int flags[kMaxInputs];
     for (int k = 0; k < inputs; ++k)
         flags[k] = x->audio[k] ? 1 : 0;
-    engine_set_connections(x, flags);
+    bounce_set_connections(&x->engine, flags);
     // Float inputs are stored as they stand when the synth is built, as creation arguments and
     // floats sent before DSP starts are in Max.
     for (int k = 0; k < inputs; ++k) {
         if (x->audio[k]) continue;
         x->last_bits[k] = std::bit_cast<std::uint32_t>(IN0(k));
-        engine_store_float(x, k, static_cast<t_double>(IN0(k)));
+        bounce_store_float(&x->engine, k, static_cast<t_double>(IN0(k)));
     }
     x->ready = true;
     unit->mCalcFunc = &bounce_next;
