@@ -2,16 +2,22 @@
 """Tests of bounce~ in a real Pd, in batch mode. Usage:
 
   pd_check.py CHECK --external-dir DIR [--renderer PATH] [--work DIR] [--case NAME]
+              [--build-dir DIR] [--version X.Y.Z]
 
-CHECK is one of: render, help, creation, messages, floats. Exits 0 on success, 1 on a failure,
-77 when Pd (or, for render, bounce-render) is not installed.
+CHECK is one of: render, help, creation, messages, floats, deken. Exits 0 on success, 1 on a
+failure, 77 when Pd (or, for render, bounce-render) is not installed; deken checks the package's
+layout without Pd, and loads it in Pd where there is one.
 """
 
 import argparse
+import hashlib
 import os
 import re
+import shutil
+import subprocess
 import sys
 import tempfile
+import zipfile
 
 import numpy as np
 
@@ -102,6 +108,18 @@ def check_render(args):
 
 HELP = "bounce~-help.pd"
 MESSAGES = ["dc", "fm", "fmoff", "shape", "fmax", "bang"]
+# The wordings every doc of the project shares, as the help must show them (Pd escapes commas and
+# semicolons in a saved text; meta_and_texts reads them back without).
+FMAX_WORDING = ("the bounce-frequency ceiling: no ball bounces faster than hz Hz, whatever its "
+                "range (0.001 to 15000; default 15000; other values are ignored)")
+PITCH_WORDING = ("A voice's frequency f makes its ball bounce at 2 f / width Hz, width being the "
+                 "range it travels: f Hz on a range of width 2 (the default -1 .. 1). On 0 .. 1, "
+                 "440 bounces at 880 Hz; on -10 .. 10, 5000 bounces at 500 Hz.")
+CHAIN_WORDING = ("Chained voices push each other, so they lock to a shared rhythm rather than "
+                 "sounding as a chord.")
+# Fields of the META subpatch: the ones deken and Pd's help browser read, and what they hold.
+META_FIXED = {"LICENSE": "MIT", "AUTHOR": "the tovi.bounce~ project"}
+META_INLET_0 = ["signal", "float"] + MESSAGES + ["list"]
 
 
 def help_boxes(path):
@@ -135,11 +153,72 @@ def help_boxes(path):
     return boxes, wires
 
 
+def meta_and_texts(path):
+    """The help patch's META fields (KEY -> value), the canvas names of its subpatches and every
+    comment, with Pd's escapes undone and a box width (", f N") dropped."""
+    with open(path) as f:
+        records = re.split(r"(?<!\\);\s*\n", f.read())
+    meta, texts, names, stack = {}, [], [], []
+    for rec in records:
+        rec = rec.strip()
+        if rec.startswith("#N canvas"):
+            stack.append(rec.split()[6] if len(rec.split()) == 8 else None)
+            names.append(stack[-1])
+        elif rec.startswith("#X restore"):
+            stack.pop()
+        elif rec.startswith("#X text"):
+            words = rec.split(None, 4)
+            text = re.sub(r", f \d+$", "", words[4] if len(words) > 4 else "")
+            text = re.sub(r" \\([,;])", r"\1", text)
+            texts.append(text)
+            if stack and stack[-1] == "META":
+                key, _, value = text.partition(" ")
+                meta[key] = value
+    return meta, names, texts
+
+
+def check_help_text(help_path, version):
+    """The help's META subpatch, its see-also, its version and the shared wordings."""
+    meta, names, texts = meta_and_texts(help_path)
+    if "META" not in names:
+        raise h.Failure("the help patch has no [pd META]")
+    wrong = {k: meta.get(k) for k, v in META_FIXED.items() if meta.get(k) != v}
+    if version and meta.get("VERSION") != version:
+        wrong["VERSION"] = meta.get("VERSION")
+    if not meta.get("DESCRIPTION"):
+        wrong["DESCRIPTION"] = None
+    if meta.get("INLET_0", "").split() != META_INLET_0:
+        wrong["INLET_0"] = meta.get("INLET_0")
+    for key in ("INLET_1", "INLET_N", "OUTLET_N"):
+        if not meta.get(key, "").startswith("signal"):
+            wrong[key] = meta.get(key)
+    if wrong:
+        raise h.Failure(f"META fields wrong or missing: {wrong}")
+    if version and f"updated for bounce~ {version}" not in texts:
+        raise h.Failure(f"the help patch does not say it is updated for bounce~ {version}")
+    if not any(t == "see also:" for t in texts):
+        raise h.Failure("the help patch has no see also")
+    fmax = [t for t in texts if t.startswith("fmax <hz>")]
+    if fmax != ["fmax <hz> - " + FMAX_WORDING + "."]:
+        raise h.Failure(f"the help words fmax as {fmax}")
+    for wording in (PITCH_WORDING, CHAIN_WORDING):
+        if not any(wording in t for t in texts):
+            raise h.Failure(f"the help does not say: {wording}")
+    print(f"ok   {HELP} has META ({', '.join(sorted(meta))}), a see also, the shared wordings")
+
+
 def check_help(args):
     """The help patch opens in Pd with DSP on and no fault, and shows every inlet, outlet and
-    message of bounce~ wired to a working object."""
+    message of bounce~ wired to a working object; its META, see-also and wordings are there."""
     help_path = os.path.join(args.external_dir, HELP)
+    check_help_text(help_path, args.version)
     boxes, wires = help_boxes(help_path)
+    # The see-also objects are boxes of their own, each made in Pd when the help opens.
+    see_also = [k for k, (kind, text) in boxes.items()
+                if kind == "obj" and k[0] == 0 and text.split()[0] in ("phasor~", "osc~", "hip~")
+                and not any(k in (a, b) for a, o, b, i in wires)]
+    if len(see_also) < 3:
+        raise h.Failure("the see also shows no unconnected [phasor~], [osc~] and [hip~]")
     objects = {k: v[1] for k, v in boxes.items() if v[0] == "obj" and v[1].startswith("bounce~")}
     if not objects:
         raise h.Failure("no bounce~ in the help patch")
@@ -372,8 +451,135 @@ frames 2048
     return 0
 
 
+# ---------------------------------------------------------------------------- deken package
+
+MAKE_DEKEN = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "tools", "make_deken.py")
+EXTERNAL = "bounce~.l_amd64"
+DEKEN_ENTRIES = ["bounce~/", "bounce~/LICENSE.txt", "bounce~/README.txt",
+                 "bounce~/bounce~-help.pd", "bounce~/" + EXTERNAL]
+
+
+def make_deken(build_dir, out):
+    done = subprocess.run(["/usr/bin/python3", MAKE_DEKEN, "--build", build_dir, "--out", out],
+                          capture_output=True, text=True)
+    return done.returncode, done.stdout + done.stderr
+
+
+def elf_sections(path):
+    done = subprocess.run(["readelf", "-SW", path], capture_output=True, text=True, check=True)
+    return set(re.findall(r"\]\s+(\.\S+)", done.stdout))
+
+
+def check_deken_layout(args, out):
+    """The package from tools/make_deken.py: its name, its entries, its checksum and objects
+    file, an external that is the build's without debug info; the same bytes when made again;
+    a help whose version is not the build's refused."""
+    code, text = make_deken(args.build_dir, out)
+    if code != 0:
+        raise h.Failure(f"make_deken.py exited with {code}: {text}")
+    files = sorted(os.listdir(out))
+    stem = f"bounce~[v{args.version}](Linux-amd64-32)"
+    expected = sorted([stem + ".dek", stem + ".dek.sha256", stem + ".dek.txt",
+                       EXTERNAL + ".debug"])
+    if files != expected:
+        raise h.Failure(f"make_deken.py wrote {files}, expected {expected}")
+    dek = os.path.join(out, stem + ".dek")
+    with open(dek, "rb") as f:
+        data = f.read()
+    with open(dek + ".sha256") as f:
+        if f.read() != hashlib.sha256(data).hexdigest():
+            raise h.Failure(f"{dek}.sha256 is not the package's SHA-256")
+    with open(dek + ".txt") as f:
+        objects = f.read().split("\n")
+    if len(objects) != 2 or not objects[0].startswith("bounce~\t") or objects[1]:
+        raise h.Failure(f"the objects file is not one line 'bounce~<TAB>description': {objects}")
+    with zipfile.ZipFile(dek) as z:
+        names = z.namelist()
+        if names != DEKEN_ENTRIES:
+            raise h.Failure(f"the package holds {names}, expected {DEKEN_ENTRIES}")
+        mode = z.getinfo("bounce~/" + EXTERNAL).external_attr >> 16
+        if mode & 0o777 != 0o755:
+            raise h.Failure(f"the external is packed with mode {oct(mode)}")
+        unpacked = os.path.join(args.work, "unpacked")
+        shutil.rmtree(unpacked, ignore_errors=True)
+        z.extractall(unpacked)
+    folder = os.path.join(unpacked, "bounce~")
+    with open(os.path.join(args.external_dir, HELP), "rb") as a, \
+         open(os.path.join(folder, HELP), "rb") as b:
+        if a.read() != b.read():
+            raise h.Failure("the packaged help patch is not the build's")
+    inside = os.path.join(folder, EXTERNAL)
+    built = os.path.join(args.external_dir, "bounce~.pd_linux")
+    if ".debug_info" not in elf_sections(built) or ".debug_info" in elf_sections(inside):
+        raise h.Failure("the packaged external keeps its debug info, or the build had none")
+    dynamic = subprocess.run(["nm", "-D", "--defined-only", inside], capture_output=True,
+                             text=True, check=True).stdout.split()
+    if dynamic[-2:] != ["T", "bounce_tilde_setup"] or len(dynamic) != 3:
+        raise h.Failure(f"the packaged external exports {dynamic}")
+    print(f"ok   {stem}.dek: {', '.join(names)}; checksum, objects file; external "
+          f"{os.path.getsize(inside)} bytes, built {os.path.getsize(built)} with debug info")
+
+    again = os.path.join(args.work, "again")
+    shutil.rmtree(again, ignore_errors=True)
+    code, text = make_deken(args.build_dir, again)
+    with open(os.path.join(again, stem + ".dek"), "rb") as f:
+        if code != 0 or f.read() != data:
+            raise h.Failure("the package made again from the same build differs")
+    print("ok   the package made again from the same build is the same bytes")
+
+    # A build whose version the help's META does not carry is refused, with no package.
+    fake = os.path.join(args.work, "fake_build")
+    shutil.rmtree(fake, ignore_errors=True)
+    os.makedirs(os.path.join(fake, "pd"))
+    for name in ("bounce~.pd_linux", HELP):
+        shutil.copy(os.path.join(args.external_dir, name), os.path.join(fake, "pd"))
+    with open(os.path.join(fake, "CMakeCache.txt"), "w") as f:
+        f.write("CMAKE_PROJECT_VERSION:STATIC=9.9.9\n")
+    code, text = make_deken(fake, os.path.join(fake, "deken"))
+    left = [n for n in os.listdir(os.path.join(fake, "deken")) if n.endswith(".dek")] \
+        if os.path.isdir(os.path.join(fake, "deken")) else []
+    if code != 2 or "VERSION" not in text or left:
+        raise h.Failure(f"a help patch of another version is not refused: {code} {text} {left}")
+    print("ok   a build of another version than the help's META is refused")
+    return folder
+
+
+def check_deken(args):
+    """The deken package's layout, then the package unpacked as deken installs it: Pd finds
+    bounce~ in the folder bounce~/ under a path entry, loads the packaged file, and it renders
+    as bounce-render does."""
+    if not args.build_dir or not args.version:
+        raise h.Failure("deken needs --build-dir and --version")
+    folder = check_deken_layout(args, os.path.join(args.work, "deken"))
+    if not h.find_pd():
+        print("SKIP: pd is not installed (Debian: puredata-core): the package was not loaded")
+        return h.SKIP
+    extdir = os.path.dirname(folder)
+    patch = os.path.join(args.work, "load_packaged.pd")
+    top = h.Canvas()
+    top.obj("bounce~ 2")
+    load = top.obj("loadbang")
+    bye = top.msg("; pd quit")
+    top.connect(load, 0, bye, 0)
+    h.write_patch(top, patch)
+    console = h.run_pd(patch, [extdir], flags=["-verbose"])
+    loaded = os.path.join(folder, EXTERNAL)
+    if not any(f"tried {loaded} and succeeded" in line for line in console):
+        raise h.Failure(f"Pd did not load {loaded}:\n  " + "\n  ".join(console))
+    h.check_console([line for line in console if not line.startswith("tried ")])
+    print(f"ok   Pd finds bounce~ in {os.path.basename(extdir)}/bounce~/ and loads {EXTERNAL}")
+    if os.path.exists(args.renderer or ""):
+        args.external_dir = folder
+        for case in CASES[:2]:
+            compare_case(case, args)
+        print(f"ok   the packaged external renders {CASES[0]['name']} and {CASES[1]['name']} "
+              "as bounce-render does")
+    return 0
+
+
 CHECKS = {"render": check_render, "help": check_help, "creation": check_creation,
-          "messages": check_messages, "floats": check_floats}
+          "messages": check_messages, "floats": check_floats, "deken": check_deken}
 
 
 def main():
@@ -383,8 +589,10 @@ def main():
     p.add_argument("--renderer")
     p.add_argument("--work")
     p.add_argument("--case")
+    p.add_argument("--build-dir", help="the CMake build directory (deken)")
+    p.add_argument("--version", help="the project's version, which the help must carry")
     args = p.parse_args()
-    if not h.find_pd():
+    if not h.find_pd() and args.check != "deken":
         print("SKIP: pd is not installed (Debian: puredata-core)")
         return h.SKIP
     if args.external_dir == "NONE":

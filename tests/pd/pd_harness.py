@@ -94,13 +94,14 @@ def write_patch(canvas, path):
 
 # ---------------------------------------------------------------------------- Pd runs
 
-def run_pd(patch, search_dirs, rate=44100, extra_open=()):
-    """Runs Pd in batch mode on `patch`; returns the console lines."""
+def run_pd(patch, search_dirs, rate=44100, extra_open=(), flags=()):
+    """Runs Pd in batch mode on `patch`, with further command-line flags; returns the console
+    lines."""
     if not os.path.exists(patch):
         raise Failure(f"no patch {patch}")  # Pd would spin on a patch it cannot open
     pd = find_pd()
     args = [pd, "-nogui", "-noaudio", "-nomidi", "-noprefs", "-batch", "-stderr",
-            "-r", str(rate)]
+            "-r", str(rate), *flags]
     for d in search_dirs:
         args += ["-path", d]
     for p in [patch, *extra_open]:
