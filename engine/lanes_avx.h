@@ -28,6 +28,7 @@ struct avx {
     static vd max(vd a, vd b) { return _mm256_max_pd(a, b); }
     static vd lt(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
     static vd le(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+    static vd eq(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
     static vd neq(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
     static vd nge(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_NGE_UQ); }
     static vd ord(vd a, vd b) { return _mm256_cmp_pd(a, b, _CMP_ORD_Q); }

@@ -28,6 +28,7 @@ struct sse2 {
     static vd max(vd a, vd b) { return _mm_max_pd(a, b); }
     static vd lt(vd a, vd b) { return _mm_cmplt_pd(a, b); }
     static vd le(vd a, vd b) { return _mm_cmple_pd(a, b); }
+    static vd eq(vd a, vd b) { return _mm_cmpeq_pd(a, b); }
     static vd neq(vd a, vd b) { return _mm_cmpneq_pd(a, b); }
     static vd nge(vd a, vd b) { return _mm_cmpnge_pd(a, b); }
     static vd ord(vd a, vd b) { return _mm_cmpord_pd(a, b); }

@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_avx512_ptr(wavefront_job &job) {
-    wavefront::run<avx, 1, false>(job);
+    wavefront::run<avx, 1, 0>(job);
 }
 #endif

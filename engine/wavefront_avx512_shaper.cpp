@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_avx512_shaper(wavefront_job &job) {
-    wavefront::run<avx, 0, false>(job);
+    wavefront::run<avx, 0, 0>(job);
 }
 #endif

@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_avx512_shaper_hz(wavefront_job &job) {
-    wavefront::run<avx, 0, true>(job);
+    wavefront::run<avx, 0, 1>(job);
 }
 #endif

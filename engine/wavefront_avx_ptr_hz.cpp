@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_avx_ptr_hz(wavefront_job &job) {
-    wavefront::run<avx, 1, true>(job);
+    wavefront::run<avx, 1, 1>(job);
 }
 #endif

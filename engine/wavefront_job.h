@@ -113,7 +113,8 @@ struct wavefront_cache {
 
 // One voice for one block.
 struct wavefront_voice {
-    const t_double *hz; // the frequency signal, or null: the stored frequency holds
+    const t_double *hz;   // the frequency signal, or null: the stored frequency holds
+    const t_double *symm; // a symmetry signal that moves within the block, or null
     t_double *out;
     // Motion state, in at the block's start and out at its end.
     t_double ball, fold;
@@ -128,6 +129,7 @@ struct wavefront_rare_io {
     t_double lo, hi;
     t_double ball, fold;
     t_int direction, fold_dir;
+    t_double grad_in; // the gradient input of the voice-frame: stored, or from its symmetry
     t_double sample;
     bool redirect_up, redirect_down;
 };
@@ -137,7 +139,8 @@ struct wavefront_job {
     int mode;
     int groups; // A, as the cache's rows were made for
     long frames;
-    bool hz_signals; // some voice has a frequency signal
+    bool hz_signals;   // some voice has a frequency signal
+    bool symm_signals; // some voice has a symmetry signal that moves within the block
     t_double fmax, srate;
     const wavefront_cache *cache;
     const t_double *rows; // the cache's rows, 32-byte aligned

@@ -55,10 +55,20 @@ constexpr t_double kPaddingFrequency = 1.0;
 constexpr t_double kLeastWidth = 0.0044 * 1.000001;
 constexpr t_double kLeastFrequency = 0.001;
 constexpr int kTableLast = 2047;
+// What a symmetry signal's sample makes of the gradient (as the plain loop's symmetry_gradient),
+// and the limiter's margins (limiter.h, wavefront_loop.cpp).
+constexpr t_double kLeastSymmetry = 0.001, kMostSymmetry = 0.999;
+constexpr t_double kGradientAtLeast = 1000.0, kGradientAtMost = 1.001001001001001;
+constexpr t_double kLimiterMargin = 1.000001, kTightLimiterMargin = 1.0 + 0x1p-50;
+// What a lane without a voice reads as its gradient: any value that is never rare.
+constexpr t_double kPaddingGradient = 2.0;
 
-// MODE 0 shaper, 1 PTR; SIG: some voice has a frequency signal; A: the groups (2 or 3); N0, N1,
-// N2: vectors of each group (N0 the most).
-template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct kernel {
+// MODE 0 shaper, 1 PTR; IN: what is read per frame, 0 nothing (stored values), 1 the frequencies
+// (some voice has a frequency signal), 2 the frequencies and the gradients (some voice has a
+// moving symmetry signal); A: the groups (2 or 3); N0, N1, N2: vectors of each group (N0 the
+// most).
+template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kernel {
+    static constexpr bool SIG = IN >= 1, SYM = IN == 2;
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;
@@ -99,6 +109,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     std::uintptr_t out_at[A][NX][W];
     const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[A][NX][W];
+    // With SYM: a symmetry signal, or the stored gradient (mask 0, and lane bits clear).
+    const t_double *symm_at[A][NX][W];
+    long symm_mask[A][NX][W];
+    alignas(32) t_double symm_lanes[A][NX][W];
     // Staged corners: the turns of the last steps of each group, and the bound each turned at.
     std::uint64_t hist_turn[A][NX];
     alignas(32) t_double staged_bound[A][K1][NV * W];
@@ -106,6 +120,10 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // Staged corners: each step's t where it is not the block's (with a signal, or capped; else
     // 0).
     alignas(32) t_double staged_t[A][K1][NV * W];
+    // With SYM: each step's slopes, for its corners.
+    static constexpr int KS = SYM ? K1 : 1;
+    alignas(32) t_double staged_a[A][KS][NV * W];
+    alignas(32) t_double staged_b[A][KS][NV * W];
     // Mode 0: each step's positions and phases, shaped after K steps of a group (in line, the
     // chain from a ball to its shaped sample, two divisions and a table read long, holds up the
     // motion), and the lanes each step leaves to that pass.
@@ -143,6 +161,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                         hz_mask[p][j][l] = 0;
                         hz_at[p][j][l] = &kPaddingFrequency;
                     }
+                    if constexpr (SYM) {
+                        symm_mask[p][j][l] = 0;
+                        symm_at[p][j][l] = &kPaddingGradient;
+                        symm_lanes[p][j][l] = 0.0;
+                    }
                 }
                 valid_lanes[p][j] = 0;
                 hist_turn[p][j] = 0;
@@ -165,6 +188,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             if constexpr (SIG) {
                 hz_mask[p][j][l] = wv.hz ? -1 : 0;
                 hz_at[p][j][l] = wv.hz ? wv.hz : &cache.voice[v].f0;
+            }
+            if constexpr (SYM) {
+                symm_mask[p][j][l] = wv.symm ? -1 : 0;
+                symm_at[p][j][l] = wv.symm ? wv.symm : &cache.voice[v].grad;
+                symm_lanes[p][j][l] = V::mask_value(wv.symm != nullptr);
             }
         }
         // A lane without a voice writes where lane 0 does, before it, so lane 0's value wins.
@@ -215,6 +243,37 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // upper one for a rising ball, the lower one for a falling one. With a stored frequency they
     // come from the rows.
     using corner_parts = ptr_corner_parts<V>;
+
+    // A lane's slopes and what the motion derives from them: from the rows, or per frame from a
+    // symmetry signal. amb = a - b, bma = b - a, apb = a + b.
+    struct lane_slopes {
+        vd a, b, amb, bma, apb;
+        vd lk4, margin; // the limiter's test: 4 limit_k and its margin
+        vd rup, rdn;    // the fold-back ratios at the upper and the lower bound
+    };
+    [[gnu::always_inline]] inline lane_slopes stored_slopes(int p, int j) const {
+        return {c(wf_grad, p, j),   c(wf_b, p, j),   c(wf_amb, p, j),
+                c(wf_bma, p, j),    c(wf_apb, p, j), c(wf_lk4, p, j),
+                c(wf_margin, p, j), c(wf_rup, p, j), c(wf_rdn, p, j)};
+    }
+    // The slopes of gradient input a, with the divisions of the plain loop's memos.
+    [[gnu::always_inline]] static lane_slopes slopes_of(vd a) {
+        const vd one = V::set1(1.0), two = V::set1(2.0);
+        const vd am1 = V::sub(a, one);
+        const vd b = V::div(V::xor_(a, V::set1(-0.0)), am1);
+        const vd above = V::lt(two, a);
+        const vd k = V::blend(above, a, V::blend(V::eq(a, two), one, V::div(a, am1)));
+        const vd rup = MODE == 0 ? V::div(V::set1(-1.0), am1) : V::div(b, a);
+        return {a,
+                b,
+                V::sub(a, b),
+                V::sub(b, a),
+                V::add(a, b),
+                V::mul(k, V::set1(4.0)),
+                V::blend(above, V::set1(kTightLimiterMargin), V::set1(kLimiterMargin)),
+                rup,
+                V::div(a, b)};
+    }
     [[gnu::always_inline]] inline corner_parts stored_parts(int p, int j, vd r0) const {
         return {V::blend(r0, c(wf_up_denom, p, j), c(wf_dn_denom, p, j)),
                 V::blend(r0, c(wf_up_a2, p, j), c(wf_dn_b2, p, j)),
@@ -222,23 +281,21 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 V::blend(r0, c(wf_up_c1, p, j), c(wf_dn_c1, p, j))};
     }
     // The same at t cycles per frame.
-    [[gnu::always_inline]] inline corner_parts parts_at(int p, int j, vd r0, vd t) const {
-        return ptr_corner_parts_at<V>(V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j)),
-                                      V::blend(r0, c(wf_bma, p, j), c(wf_amb, p, j)),
-                                      c(wf_apb, p, j), t);
+    [[gnu::always_inline]] static corner_parts parts_at(const lane_slopes &g, vd r0, vd t) {
+        return ptr_corner_parts_at<V>(V::blend(r0, g.a, g.b), V::blend(r0, g.bma, g.amb), g.apb, t);
     }
 
     // The corner of each lane, as if it turned at bound.
-    [[gnu::always_inline]] inline vd corner_at(int p, int j, const corner_parts &k, vd r0, vd pos,
-                                               vd bound) const {
-        const vd amb = c(wf_amb, p, j), bma = c(wf_bma, p, j);
-        return ptr_corner_at<V>(k, V::blend(r0, bma, amb), V::blend(r0, amb, bma), r0, pos, bound);
+    [[gnu::always_inline]] static vd corner_at(const lane_slopes &g, const corner_parts &k, vd r0,
+                                               vd pos, vd bound) {
+        return ptr_corner_at<V>(k, V::blend(r0, g.bma, g.amb), V::blend(r0, g.amb, g.bma), r0, pos,
+                                bound);
     }
 
     // The lanes of one vector that a rare voice-frame takes through the plain code: the range and
     // the state before the step in; the state after it, the sample and the redirects out.
     struct rare_lanes {
-        alignas(32) t_double lo[W], hi[W], ball[W], rising[W], fold[W], fold_rising[W];
+        alignas(32) t_double lo[W], hi[W], ball[W], rising[W], fold[W], fold_rising[W], grad[W];
         alignas(32) t_double new_ball[W], new_rising[W], new_fold[W], sample[W], up[W], dn[W];
     };
 
@@ -256,6 +313,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             const bool kept = r.fold[l] == r.fold[l];
             io.fold = kept ? r.fold[l] : 0.0;
             io.fold_dir = kept ? (V::is_set(r.fold_rising[l]) ? 1 : -1) : 0;
+            io.grad_in = r.grad[l];
             job.rare(job.context, job, io);
             r.new_ball[l] = io.ball;
             r.new_rising[l] = V::mask_value(io.direction == 1);
@@ -272,11 +330,11 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     // which mode 1 turns, for each lane's direction: the plain step's products, as
     // (grad + grad) t and grad t rising, (b + b) t and b t falling. The limiter's threshold is
     // (4 limit_k) t m, which is limit_k (4t) m exactly.
-    [[gnu::always_inline]] inline void moves_at(int p, int j, vd r0, vd t, vd width, vd &move,
-                                                vd &off, vd &rare) const {
-        const vd limit = V::mul(V::mul(c(wf_lk4, p, j), t), c(wf_margin, p, j));
+    [[gnu::always_inline]] static void moves_at(const lane_slopes &g, vd r0, vd t, vd width,
+                                                vd &move, vd &off, vd &rare) {
+        const vd limit = V::mul(V::mul(g.lk4, t), g.margin);
         rare = V::or_(rare, V::lt(width, V::max(limit, V::set1(kLeastWidth))));
-        const vd slope = V::blend(r0, c(wf_grad, p, j), c(wf_b, p, j));
+        const vd slope = V::blend(r0, g.a, g.b);
         move = V::mul(V::add(slope, slope), t);
         off = V::mul(slope, t);
     }
@@ -286,6 +344,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
     struct lane_step {
         vd b0, r0, lo, hi, width, rare;
         vd move, gt, bt; // the move, and each direction's distance of an early turn
+        lane_slopes g;
         corner_parts parts;
         vd f_old, pos, bound, nb, nr, nf;
         vd u, d, hu, hd; // turns up and down; those the kernel's corners take
@@ -364,6 +423,26 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         w.rare = V::zero();
     }
 
+    // With SYM: each lane's gradient input at its frame, from its symmetry signal as the plain
+    // loop makes it (held to the symmetry's range, then 1 / s), or its stored gradient.
+    template <bool MASKED>
+    [[gnu::always_inline]] inline vd symmetry_input(int p, int j, long h) const {
+        const t_double *in[W];
+#pragma GCC unroll 4
+        for (int l = 0; l < W; ++l) {
+            const long f = h - ((j - 1) * W + l);
+            long at = f & symm_mask[p][j][l];
+            // A lane that has not started or has finished reads frame 0.
+            if (MASKED && (f < 0 || f >= frames)) at = 0;
+            in[l] = symm_at[p][j][l] + at;
+        }
+        const vd s = V::gather_at(in);
+        const vd held = V::blend(V::lt(s, V::set1(kLeastSymmetry)), V::set1(kGradientAtLeast),
+                                 V::blend(V::lt(V::set1(kMostSymmetry), s),
+                                          V::set1(kGradientAtMost), V::div(V::set1(1.0), s)));
+        return V::blend(V::load(symm_lanes[p][j]), held, s);
+    }
+
     // The moves at the block's frequency, or at the frame's: capped where the width is below
     // the cap's, raised to the floor where not at least 0.001 (a NaN included).
     template <int P, bool MASKED>
@@ -388,12 +467,24 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             const vd cap = V::mul(V::set1(job.fmax), w.width);
             const vd capped = V::lt(cap, input);
             if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
+            if constexpr (SYM) {
+                w.g = slopes_of(symmetry_input<MASKED>(P, j, h));
+                // A symmetry that is not a number is the plain code's to limit.
+                w.rare = V::or_(w.rare, V::neq(w.g.a, w.g.a));
+                if constexpr (ST) {
+                    V::store(&staged_a[P][slot][(j - 1) * W], w.g.a);
+                    V::store(&staged_b[P][slot][(j - 1) * W], w.g.b);
+                }
+            } else {
+                w.g = stored_slopes(P, j);
+            }
             // Only the moving direction's turn test counts: gt rising, bt falling.
-            moves_at(P, j, w.r0, t, w.width, w.move, w.gt, w.rare);
+            moves_at(w.g, w.r0, t, w.width, w.move, w.gt, w.rare);
             w.bt = w.gt;
-            if constexpr (CI) w.parts = parts_at(P, j, w.r0, t);
+            if constexpr (CI) w.parts = parts_at(w.g, w.r0, t);
             if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], t);
         } else {
+            w.g = stored_slopes(P, j);
             if constexpr (CI) w.parts = stored_parts(P, j, w.r0);
             w.move = V::blend(w.r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
             w.gt = c(wf_gt, P, j);
@@ -404,7 +495,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), w.width), c(wf_f0, P, j));
                 const vd t = V::div(f0, V::set1(job.srate));
                 vd move_c, off_c, rare_c = zero;
-                moves_at(P, j, w.r0, t, w.width, move_c, off_c, rare_c);
+                moves_at(w.g, w.r0, t, w.width, move_c, off_c, rare_c);
                 w.move = V::blend(capped, move_c, w.move);
                 w.gt = V::blend(capped, off_c, w.gt);
                 w.bt = V::blend(capped, off_c, w.bt);
@@ -413,7 +504,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 if constexpr (ST)
                     V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
                 if constexpr (CI) {
-                    const corner_parts own = parts_at(P, j, w.r0, t);
+                    const corner_parts own = parts_at(w.g, w.r0, t);
                     w.parts.denom = V::blend(capped, own.denom, w.parts.denom);
                     w.parts.sq = V::blend(capped, own.sq, w.parts.sq);
                     w.parts.off = V::blend(capped, own.off, w.parts.off);
@@ -454,8 +545,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         w.rare = V::or_(w.rare, V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
         w.bound = V::blend(w.r0, w.hi, w.lo);
         const vd folded =
-            V::add(V::mul(V::sub(w.pos, w.bound), V::blend(w.r0, c(wf_rup, P, j), c(wf_rdn, P, j))),
-                   w.bound);
+            V::add(V::mul(V::sub(w.pos, w.bound), V::blend(w.r0, w.g.rup, w.g.rdn)), w.bound);
         const vd q = V::blend(turn, folded, w.pos);
         w.nb = V::min(w.hi, V::max(w.lo, q));
         w.nr = V::xor_(w.r0, turn);
@@ -467,7 +557,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
         }
         w.sample = w.pos;
         w.corner = w.pos;
-        if constexpr (CI) w.corner = corner_at(P, j, w.parts, w.r0, w.pos, w.bound);
+        if constexpr (CI) w.corner = corner_at(w.g, w.parts, w.r0, w.pos, w.bound);
     }
 
     // The rare lanes through the plain code, in place of what the vector made of them.
@@ -486,6 +576,7 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
             V::store(r.rising, w.r0);
             V::store(r.fold, w.f_old);
             V::store(r.fold_rising, fold_rising[P][j]);
+            V::store(r.grad, w.g.a);
             V::store(r.new_ball, w.nb);
             V::store(r.new_rising, w.nr);
             V::store(r.new_fold, w.nf);
@@ -681,10 +772,18 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
                 const t_double p = *at;
                 // The turn's slope change and its negation: b - a and a - b at the upper
                 // bound, the other way round at the lower one.
-                const t_double turn = r[(wf_bma - falling) * kRowStride];
-                const t_double back = r[(wf_amb + falling) * kRowStride];
+                t_double turn = r[(wf_bma - falling) * kRowStride];
+                t_double back = r[(wf_amb + falling) * kRowStride];
                 ptr_corner_parts<scalar_pick> k;
-                if (SIG || t != 0.0) {
+                if constexpr (SYM) {
+                    // The step's own slopes, as the vector made them.
+                    const t_double a = (&staged_a[P][0][(j - 1) * W])[staged];
+                    const t_double b = (&staged_b[P][0][(j - 1) * W])[staged];
+                    const t_double in_out[2][2] = {{a, b - a}, {b, a - b}};
+                    turn = in_out[falling][1];
+                    back = in_out[1 - falling][1];
+                    k = ptr_corner_parts_at<scalar_pick>(in_out[falling][0], turn, a + b, t);
+                } else if (SIG || t != 0.0) {
                     // The corner's own t.
                     k = ptr_corner_parts_at<scalar_pick>(r[(wf_grad + falling) * kRowStride], turn,
                                                          r[wf_apb * kRowStride], t);
@@ -766,32 +865,32 @@ template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2> struct ker
 };
 
 // One kernel, on a stack frame of its own: only the one running takes stack.
-template <class V, int MODE, bool SIG, int A, int N0, int N1, int N2 = 0>
+template <class V, int MODE, int IN, int A, int N0, int N1, int N2 = 0>
 [[gnu::noinline]] void run_kernel(wavefront_job &job) {
-    kernel<V, MODE, SIG, A, N0, N1, N2>(job).run();
+    kernel<V, MODE, IN, A, N0, N1, N2>(job).run();
 }
 
 // The kernel of one mode and frequency source, sized for the job's voice count and groups.
-template <class V, int MODE, bool SIG> void run(wavefront_job &job) {
+template <class V, int MODE, int IN> void run(wavefront_job &job) {
     constexpr int W = V::W;
     if constexpr (W == 4) {
         // Up to eight voices in two groups of one vector; nine or ten in three
         // (wavefront_groups).
-        if (job.groups == 3) return run_kernel<V, MODE, SIG, 3, 1, 1, 1>(job);
-        return run_kernel<V, MODE, SIG, 2, 1, 1>(job);
+        if (job.groups == 3) return run_kernel<V, MODE, IN, 3, 1, 1, 1>(job);
+        return run_kernel<V, MODE, IN, 2, 1, 1>(job);
     } else {
         const int even = (job.n + 1) / 2, odd = job.n / 2;
         switch ((even + W - 1) / W * 4 + (odd + W - 1) / W) {
         case 1 * 4 + 1:
-            return run_kernel<V, MODE, SIG, 2, 1, 1>(job);
+            return run_kernel<V, MODE, IN, 2, 1, 1>(job);
         case 2 * 4 + 1:
-            return run_kernel<V, MODE, SIG, 2, 2, 1>(job);
+            return run_kernel<V, MODE, IN, 2, 2, 1>(job);
         case 2 * 4 + 2:
-            return run_kernel<V, MODE, SIG, 2, 2, 2>(job);
+            return run_kernel<V, MODE, IN, 2, 2, 2>(job);
         case 3 * 4 + 2:
-            return run_kernel<V, MODE, SIG, 2, 3, 2>(job);
+            return run_kernel<V, MODE, IN, 2, 3, 2>(job);
         default:
-            return run_kernel<V, MODE, SIG, 2, 3, 3>(job);
+            return run_kernel<V, MODE, IN, 2, 3, 3>(job);
         }
     }
 }

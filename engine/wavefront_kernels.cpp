@@ -27,28 +27,44 @@ bool wavefront_avx512_available() {
 }
 #endif
 
+// One instruction set's six entries.
+struct wavefront_entries {
+    void (*shaper)(wavefront_job &), (*shaper_hz)(wavefront_job &), (*shaper_sym)(wavefront_job &);
+    void (*ptr)(wavefront_job &), (*ptr_hz)(wavefront_job &), (*ptr_sym)(wavefront_job &);
+};
+
+void run_entry(const wavefront_entries &e, wavefront_job &job) {
+    if (job.mode == 0) {
+        if (job.symm_signals) return e.shaper_sym(job);
+        return job.hz_signals ? e.shaper_hz(job) : e.shaper(job);
+    }
+    if (job.symm_signals) return e.ptr_sym(job);
+    return job.hz_signals ? e.ptr_hz(job) : e.ptr(job);
+}
+
 void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
 #if defined(BOUNCE_WAVEFRONT_AVX512)
     if (wide && avx512) {
-        if (job.mode == 0)
-            return job.hz_signals ? wavefront_avx512_shaper_hz(job) : wavefront_avx512_shaper(job);
-        return job.hz_signals ? wavefront_avx512_ptr_hz(job) : wavefront_avx512_ptr(job);
+        return run_entry({wavefront_avx512_shaper, wavefront_avx512_shaper_hz,
+                          wavefront_avx512_shaper_sym, wavefront_avx512_ptr,
+                          wavefront_avx512_ptr_hz, wavefront_avx512_ptr_sym},
+                         job);
     }
 #else
     (void)avx512;
 #endif
 #if defined(BOUNCE_WAVEFRONT_AVX)
     if (wide) {
-        if (job.mode == 0)
-            return job.hz_signals ? wavefront_avx_shaper_hz(job) : wavefront_avx_shaper(job);
-        return job.hz_signals ? wavefront_avx_ptr_hz(job) : wavefront_avx_ptr(job);
+        return run_entry({wavefront_avx_shaper, wavefront_avx_shaper_hz, wavefront_avx_shaper_sym,
+                          wavefront_avx_ptr, wavefront_avx_ptr_hz, wavefront_avx_ptr_sym},
+                         job);
     }
 #else
     (void)wide;
 #endif
-    if (job.mode == 0)
-        return job.hz_signals ? wavefront_sse2_shaper_hz(job) : wavefront_sse2_shaper(job);
-    return job.hz_signals ? wavefront_sse2_ptr_hz(job) : wavefront_sse2_ptr(job);
+    run_entry({wavefront_sse2_shaper, wavefront_sse2_shaper_hz, wavefront_sse2_shaper_sym,
+               wavefront_sse2_ptr, wavefront_sse2_ptr_hz, wavefront_sse2_ptr_sym},
+              job);
 }
 
 #else

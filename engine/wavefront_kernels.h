@@ -1,5 +1,6 @@
-// The fast loop's compiled kernels: one entry per instruction set, mode and frequency source,
-// each in a file of its own (wavefront_<set>_<mode>.cpp), so that they compile in parallel.
+// The fast loop's compiled kernels: one entry per instruction set, mode and what is read per frame
+// (nothing, the frequencies, or the frequencies and the gradients), each in a file of its own
+// (wavefront_<set>_<mode>[_hz|_sym].cpp), so that they compile in parallel.
 #pragma once
 
 #include "wavefront_job.h"
@@ -16,13 +17,19 @@ void wavefront_run(wavefront_job &job, bool wide, bool avx512);
 
 void wavefront_sse2_shaper(wavefront_job &job);
 void wavefront_sse2_shaper_hz(wavefront_job &job);
+void wavefront_sse2_shaper_sym(wavefront_job &job);
 void wavefront_sse2_ptr(wavefront_job &job);
 void wavefront_sse2_ptr_hz(wavefront_job &job);
+void wavefront_sse2_ptr_sym(wavefront_job &job);
 void wavefront_avx_shaper(wavefront_job &job);
 void wavefront_avx_shaper_hz(wavefront_job &job);
+void wavefront_avx_shaper_sym(wavefront_job &job);
 void wavefront_avx_ptr(wavefront_job &job);
 void wavefront_avx_ptr_hz(wavefront_job &job);
+void wavefront_avx_ptr_sym(wavefront_job &job);
 void wavefront_avx512_shaper(wavefront_job &job);
 void wavefront_avx512_shaper_hz(wavefront_job &job);
+void wavefront_avx512_shaper_sym(wavefront_job &job);
 void wavefront_avx512_ptr(wavefront_job &job);
 void wavefront_avx512_ptr_hz(wavefront_job &job);
+void wavefront_avx512_ptr_sym(wavefront_job &job);

@@ -57,6 +57,9 @@ constexpr t_double kWavefrontMaxGradient = 1.0e6;
 constexpr t_double kWavefrontMaxFrequency = 1.0e30;  // Hz
 constexpr t_double kWavefrontMaxRate = 1.0e280;      // keeps 4t a normal number
 constexpr t_double kWavefrontPaddingFrequency = 1.0; // of a lane without a voice: never rare
+// The gradient the rows of a voice with a moving symmetry are made for; its kernel never reads
+// them.
+constexpr t_double kMovingSymmetryRowGradient = 2.0;
 
 // One voice-frame through the plain code: the loop's per-voice body and the mode's voice step.
 void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare_io &io) {
@@ -78,7 +81,7 @@ void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare
     bounce_voice_memo &memo = x->memo[v];
     const t_double srate = job.srate;
     const t_double t = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
-    const t_double grad = bounce_alimit_remembered(memo, vc.grad, width, t);
+    const t_double grad = bounce_alimit_remembered(memo, io.grad_in, width, t);
 
     // The neighbours' directions start at 0, so a redirect shows.
     bounce_motion m;
@@ -257,16 +260,17 @@ struct wavefront_block_values {
     t_double srate, fmax;
     t_double lo, hi, stored_hi; // the outer range of frame 0, raised as the plain loop raises it
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
-    bool signal[kWavefrontMaxVoices];    // a frequency signal
-    bool symm_conn[kWavefrontMaxVoices]; // a symmetry signal, held for the block
-    bool lo_conn, hi_conn;               // bound signals, held for the block
+    bool signal[kWavefrontMaxVoices];      // a frequency signal
+    bool symm_conn[kWavefrontMaxVoices];   // a symmetry signal
+    bool symm_moving[kWavefrontMaxVoices]; // one that moves within the block
+    bool lo_conn, hi_conn;                 // bound signals, held for the block
 };
 
 // The patches the fast loop renders, by what is switched on and what is connected: a known mode,
-// three voices or more, no modulation matrix. A bound or symmetry signal is taken for a block in
-// which it holds one value (wavefront_read). A stored field that changes what a block renders
-// joins this gate (when no kernel takes it) or the cache key (wavefront_block_values and
-// wavefront_cache) when one does.
+// three voices or more, no modulation matrix. A bound signal is taken for a block in which it
+// holds one value (wavefront_read); a symmetry signal for any block. A stored field that changes
+// what a block renders joins this gate (when no kernel takes it) or the cache key
+// (wavefront_block_values and wavefront_cache) when one does.
 bool wavefront_gate(const bounce_state *x, long frames) {
     const t_int n = x->voice_count;
     if (n < kWavefrontLeastVoices || n > kWavefrontMaxVoices || frames < 1) return false;
@@ -285,7 +289,7 @@ bool wavefront_held(const t_double *in, long frames, t_double &value) {
 }
 
 // The stored values of the block, and the values that its bound and symmetry signals hold, or
-// false where they leave the kernels' premises or a signal moves within the block.
+// false where they leave the kernels' premises or a bound signal moves within the block.
 bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefront_block_values &b) {
     const t_int n = b.n = x->voice_count;
     b.srate = load_relaxed(x->srate);
@@ -308,11 +312,15 @@ bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefron
     for (t_int v = 0; v < n; ++v) {
         b.signal[v] = load_relaxed(x->hz_conn[v]) != 0;
         b.f0[v] = b.signal[v] ? kMinFrequency : load_relaxed(x->hzFloat[v]);
+        // A symmetry signal that holds its value is as that value stored; one that moves gives
+        // the kernel its gradients frame by frame, and its rows are made for an ordinary one.
         b.symm_conn[v] = load_relaxed(x->symm_conn[v]) != 0;
         t_double symmetry = 0.0;
-        if (b.symm_conn[v] && !wavefront_held(ins[symmetry_inlet(n, v)], frames, symmetry))
-            return false;
-        b.grad[v] = b.symm_conn[v] ? symmetry_gradient(symmetry) : load_relaxed(x->grad[v]);
+        b.symm_moving[v] =
+            b.symm_conn[v] && !wavefront_held(ins[symmetry_inlet(n, v)], frames, symmetry);
+        b.grad[v] = b.symm_moving[v] ? kMovingSymmetryRowGradient
+                    : b.symm_conn[v] ? symmetry_gradient(symmetry)
+                                     : load_relaxed(x->grad[v]);
         b.shape[v] = x->mode == 0 ? load_relaxed(x->shape[v]) : 0.0;
         // A frequency above this would be capped on every frame; a NaN or one below the floor
         // runs at the floor, unless the rare cap wins.
@@ -328,7 +336,7 @@ bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefron
 // The voices' motion state and vectors for the job, or false where a state leaves the premises.
 bool wavefront_load_voices(const bounce_state *x, t_double **ins, t_double **outs,
                            const wavefront_block_values &b, wavefront_job &job) {
-    job.hz_signals = false;
+    job.hz_signals = job.symm_signals = false;
     for (t_int v = 0; v < b.n; ++v) {
         wavefront_voice &wv = job.voice[v];
         wv.ball = x->ball_loc[v];
@@ -339,8 +347,10 @@ bool wavefront_load_voices(const bounce_state *x, t_double **ins, t_double **out
         if (wv.fold_dir != 0 && (wv.fold_dir != 1 && wv.fold_dir != -1)) return false;
         if (wv.fold_dir != 0 && !wavefront_modest(wv.fold)) return false;
         wv.hz = b.signal[v] ? ins[frequency_inlet(v)] : nullptr;
+        wv.symm = b.symm_moving[v] ? ins[symmetry_inlet(b.n, v)] : nullptr;
         wv.out = outs[v];
         job.hz_signals = job.hz_signals || b.signal[v];
+        job.symm_signals = job.symm_signals || b.symm_moving[v];
     }
     return true;
 }

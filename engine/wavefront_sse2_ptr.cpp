@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_sse2_ptr(wavefront_job &job) {
-    wavefront::run<sse2, 1, false>(job);
+    wavefront::run<sse2, 1, 0>(job);
 }
 #endif

@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_sse2_ptr_hz(wavefront_job &job) {
-    wavefront::run<sse2, 1, true>(job);
+    wavefront::run<sse2, 1, 1>(job);
 }
 #endif

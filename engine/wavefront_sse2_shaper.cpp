@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_sse2_shaper(wavefront_job &job) {
-    wavefront::run<sse2, 0, false>(job);
+    wavefront::run<sse2, 0, 0>(job);
 }
 #endif

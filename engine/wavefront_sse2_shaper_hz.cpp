@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_sse2_shaper_hz(wavefront_job &job) {
-    wavefront::run<sse2, 0, true>(job);
+    wavefront::run<sse2, 0, 1>(job);
 }
 #endif

@@ -209,7 +209,7 @@ bool compare(const bounce_state &a, const bounce_state &b, const block_buffers &
 TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     const std::uint64_t seed = bounce_test_seed();
     rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)))};
-    long wavefront_blocks = 0, blocks = 0, held_blocks = 0;
+    long wavefront_blocks = 0, blocks = 0, held_blocks = 0, moving_blocks = 0;
     for (const kernel k : kKernels) {
         if (!kernel_available(k)) continue;
         const bool sse2 = k == kernel::sse2;
@@ -280,6 +280,11 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
                     for (int v = 0; v < n; ++v)
                         held = held || p.fast.x.symm_conn[v];
                     held_blocks += held;
+                    bool moving = false;
+                    for (int v = 0; v < n; ++v)
+                        for (long f = 1; f < len && p.fast.x.symm_conn[v]; ++f)
+                            moving = moving || fi[n + 2 + v][f] != fi[n + 2 + v][0];
+                    moving_blocks += moving;
                 } else {
                     bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
                 }
@@ -301,6 +306,7 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     // Most blocks must have taken the wavefront, or this test would test nothing new.
     EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
     EXPECT_GT(held_blocks, 0) << "seed " << seed;
+    EXPECT_GT(moving_blocks, 0) << "seed " << seed;
 }
 
 // An engine record placed `offset` bytes past a 32-byte boundary, as a host's allocator may place
