@@ -1,6 +1,7 @@
 """Measures what a chain of voices plays: renders voices at the given frequencies, chained in one
-instance and each alone, through bounce-render, and prints each voice's strongest spectral lines
-and the period the chained voices share, as the Markdown table of README.md's "Pitch and chains".
+instance and each alone, through bounce-render, and prints each voice's strongest spectral lines,
+the level each chained voice keeps at its own frequency, and the period it repeats with, as the
+Markdown table of README.md's "Pitch and chains".
 
 usage: /usr/bin/python3 tools/chain_lock.py [--render build/native/bin/bounce-render]
                                             [--mode 0|1] [HZ ...]     (default 110 165 220 330)
@@ -47,8 +48,17 @@ def strongest_lines(signal, count):
     return result
 
 
+def level_at(signal, hz):
+    """The spectrum's largest magnitude within 3 Hz of hz, in dB below its strongest line."""
+    window = np.hanning(len(signal))
+    magnitude = np.abs(np.fft.rfft((signal - signal.mean()) * window))
+    freqs = np.fft.rfftfreq(len(signal), 1.0 / RATE)
+    return 20 * np.log10(magnitude[np.abs(freqs - hz) <= 3].max() / magnitude.max())
+
+
 def shared_period(signal):
-    """The lag in samples (20 Hz to 2 kHz) at which the signal's autocorrelation peaks."""
+    """The lag in samples (20 Hz to 2 kHz) at which the signal's autocorrelation peaks, and the
+    autocorrelation there (1: the signal repeats exactly)."""
     s = signal - signal.mean()
     ac = np.fft.irfft(np.abs(np.fft.rfft(s, 2 * len(s))) ** 2)[:len(s)]
     lo, hi = RATE // 2000, RATE // 20
@@ -69,15 +79,17 @@ def main():
                  for v, f in enumerate(args.hz)]
     print(f"mode {args.mode}, range -1 .. 1, {RATE} Hz, measured from {START_S} s to "
           f"{START_S + LENGTH_S} s\n")
-    print("| voice | frequency inlet | alone: strongest line | chained: strongest lines (dB below the first) | chained: period |")
-    print("|---|---|---|---|---|")
+    print("| voice | frequency | alone: strongest line | chained: strongest lines (dB below the "
+          "first) | chained: at its frequency | chained: period |")
+    print("|---|---|---|---|---|---|")
     for v, f in enumerate(args.hz):
         solo = strongest_lines(alone[v], 1)[0][0]
         lines = ", ".join(f"{hz:.0f} Hz ({db:.0f})" if i else f"**{hz:.0f} Hz**"
                           for i, (hz, db) in enumerate(strongest_lines(chain[:, v], 3)))
-        lag, strength = shared_period(chain[:, v])
-        print(f"| {v + 1} | {f:g} Hz | {solo:.1f} Hz | {lines} | {lag} samples = "
-              f"{RATE / lag:.1f} Hz ({strength:.2f}) |")
+        lag, _ = shared_period(chain[:, v])
+        own = level_at(chain[:, v], f)
+        print(f"| {v + 1} | {f:g} Hz | {solo:.1f} Hz | {lines} | {own:.0f} dB | {lag} samples "
+              f"({RATE / lag:.1f} Hz) |")
 
 
 if __name__ == "__main__":
