@@ -529,7 +529,7 @@ def example_cross_modulation():
     for column, (label, initial) in enumerate([("freq 1", "55."), ("freq 2", "220."),
                                                ("freq 3", "330.")]):
         control(p, 20 + 80 * column, top, label, initial, b, 2 + column, 0)
-    p.comment(280, top, 300, "depth of ball 1 on voice 2", bold=True)
+    p.comment(280, top, 175, "ball 1 on voice 2, depth", bold=True)
     depth_load = p.obj(280, top + 22, "loadmess 0.", 1, [""], w=80)
     depth = p.flonum(280, top + 50, -40.0, 40.0)
     prefix = p.obj(280, top + 78, "prepend fm 1 2", 1, [""])
@@ -538,7 +538,8 @@ def example_cross_modulation():
     p.connect(prefix, 0, b, 0)
     rows = [("fm 2 3 2", "ball 2 on voice 3"), ("fm 3 1 -1", "ball 3 on voice 1"),
             ("fm 1 1 0.3", "ball 1 on its own voice"), ("fmoff", "all off"),
-            ("fmax 2000", "no ball bounces faster than 2000 Hz")]
+            ("fmax 2000", "no ball bounces faster than 2000 Hz"),
+            ("fmax 15000", "the default ceiling")]
     for row, (text, note) in enumerate(rows):
         msg = p.message(460, top + 22 + row * 28, text, w=90)
         p.comment(555, top + 22 + row * 28, 300, note)

@@ -160,8 +160,8 @@
 					"maxclass" : "comment",
 					"numinlets" : 1,
 					"numoutlets" : 0,
-					"patching_rect" : [ 280.0, 88.0, 300.0, 20.0 ],
-					"text" : "depth of ball 1 on voice 2",
+					"patching_rect" : [ 280.0, 88.0, 175.0, 20.0 ],
+					"text" : "ball 1 on voice 2, depth",
 					"fontface" : 1
 				}
 			},
@@ -308,6 +308,27 @@
 			{
 				"box" : {
 					"id" : "obj-27",
+					"maxclass" : "message",
+					"numinlets" : 2,
+					"numoutlets" : 1,
+					"outlettype" : [ "" ],
+					"patching_rect" : [ 460.0, 250.0, 90.0, 22.0 ],
+					"text" : "fmax 15000"
+				}
+			},
+			{
+				"box" : {
+					"id" : "obj-28",
+					"maxclass" : "comment",
+					"numinlets" : 1,
+					"numoutlets" : 0,
+					"patching_rect" : [ 555.0, 250.0, 300.0, 20.0 ],
+					"text" : "the default ceiling"
+				}
+			},
+			{
+				"box" : {
+					"id" : "obj-29",
 					"maxclass" : "comment",
 					"numinlets" : 1,
 					"numoutlets" : 0,
@@ -318,7 +339,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-28",
+					"id" : "obj-30",
 					"maxclass" : "scope~",
 					"numinlets" : 2,
 					"numoutlets" : 0,
@@ -327,7 +348,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-29",
+					"id" : "obj-31",
 					"maxclass" : "scope~",
 					"numinlets" : 2,
 					"numoutlets" : 0,
@@ -336,7 +357,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-30",
+					"id" : "obj-32",
 					"maxclass" : "scope~",
 					"numinlets" : 2,
 					"numoutlets" : 0,
@@ -345,7 +366,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-31",
+					"id" : "obj-33",
 					"maxclass" : "comment",
 					"numinlets" : 1,
 					"numoutlets" : 0,
@@ -356,7 +377,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-32",
+					"id" : "obj-34",
 					"maxclass" : "newobj",
 					"numinlets" : 1,
 					"numoutlets" : 1,
@@ -367,7 +388,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-33",
+					"id" : "obj-35",
 					"maxclass" : "flonum",
 					"numinlets" : 1,
 					"numoutlets" : 2,
@@ -380,7 +401,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-34",
+					"id" : "obj-36",
 					"maxclass" : "message",
 					"numinlets" : 2,
 					"numoutlets" : 1,
@@ -391,7 +412,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-35",
+					"id" : "obj-37",
 					"maxclass" : "newobj",
 					"numinlets" : 2,
 					"numoutlets" : 2,
@@ -402,7 +423,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-36",
+					"id" : "obj-38",
 					"maxclass" : "newobj",
 					"numinlets" : 2,
 					"numoutlets" : 1,
@@ -413,7 +434,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-37",
+					"id" : "obj-39",
 					"maxclass" : "newobj",
 					"numinlets" : 2,
 					"numoutlets" : 1,
@@ -424,7 +445,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-38",
+					"id" : "obj-40",
 					"maxclass" : "newobj",
 					"numinlets" : 2,
 					"numoutlets" : 1,
@@ -435,7 +456,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-39",
+					"id" : "obj-41",
 					"maxclass" : "newobj",
 					"numinlets" : 2,
 					"numoutlets" : 1,
@@ -446,7 +467,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-40",
+					"id" : "obj-42",
 					"maxclass" : "ezdac~",
 					"numinlets" : 2,
 					"numoutlets" : 0,
@@ -455,7 +476,7 @@
 			},
 			{
 				"box" : {
-					"id" : "obj-41",
+					"id" : "obj-43",
 					"maxclass" : "comment",
 					"numinlets" : 1,
 					"numoutlets" : 0,
@@ -552,32 +573,26 @@
 			},
 			{
 				"patchline" : {
+					"source" : [ "obj-27", 0 ],
+					"destination" : [ "obj-3", 0 ]
+				}
+			},
+			{
+				"patchline" : {
 					"source" : [ "obj-3", 0 ],
-					"destination" : [ "obj-28", 0 ]
-				}
-			},
-			{
-				"patchline" : {
-					"source" : [ "obj-3", 1 ],
-					"destination" : [ "obj-29", 0 ]
-				}
-			},
-			{
-				"patchline" : {
-					"source" : [ "obj-3", 2 ],
 					"destination" : [ "obj-30", 0 ]
 				}
 			},
 			{
 				"patchline" : {
-					"source" : [ "obj-32", 0 ],
-					"destination" : [ "obj-33", 0 ]
+					"source" : [ "obj-3", 1 ],
+					"destination" : [ "obj-31", 0 ]
 				}
 			},
 			{
 				"patchline" : {
-					"source" : [ "obj-33", 0 ],
-					"destination" : [ "obj-34", 0 ]
+					"source" : [ "obj-3", 2 ],
+					"destination" : [ "obj-32", 0 ]
 				}
 			},
 			{
@@ -588,44 +603,32 @@
 			},
 			{
 				"patchline" : {
-					"source" : [ "obj-3", 0 ],
+					"source" : [ "obj-35", 0 ],
 					"destination" : [ "obj-36", 0 ]
-				}
-			},
-			{
-				"patchline" : {
-					"source" : [ "obj-3", 2 ],
-					"destination" : [ "obj-36", 0 ]
-				}
-			},
-			{
-				"patchline" : {
-					"source" : [ "obj-3", 1 ],
-					"destination" : [ "obj-37", 0 ]
 				}
 			},
 			{
 				"patchline" : {
 					"source" : [ "obj-36", 0 ],
+					"destination" : [ "obj-37", 0 ]
+				}
+			},
+			{
+				"patchline" : {
+					"source" : [ "obj-3", 0 ],
 					"destination" : [ "obj-38", 0 ]
 				}
 			},
 			{
 				"patchline" : {
-					"source" : [ "obj-37", 0 ],
+					"source" : [ "obj-3", 2 ],
+					"destination" : [ "obj-38", 0 ]
+				}
+			},
+			{
+				"patchline" : {
+					"source" : [ "obj-3", 1 ],
 					"destination" : [ "obj-39", 0 ]
-				}
-			},
-			{
-				"patchline" : {
-					"source" : [ "obj-35", 0 ],
-					"destination" : [ "obj-38", 1 ]
-				}
-			},
-			{
-				"patchline" : {
-					"source" : [ "obj-35", 0 ],
-					"destination" : [ "obj-39", 1 ]
 				}
 			},
 			{
@@ -637,7 +640,31 @@
 			{
 				"patchline" : {
 					"source" : [ "obj-39", 0 ],
+					"destination" : [ "obj-41", 0 ]
+				}
+			},
+			{
+				"patchline" : {
+					"source" : [ "obj-37", 0 ],
 					"destination" : [ "obj-40", 1 ]
+				}
+			},
+			{
+				"patchline" : {
+					"source" : [ "obj-37", 0 ],
+					"destination" : [ "obj-41", 1 ]
+				}
+			},
+			{
+				"patchline" : {
+					"source" : [ "obj-40", 0 ],
+					"destination" : [ "obj-42", 0 ]
+				}
+			},
+			{
+				"patchline" : {
+					"source" : [ "obj-41", 0 ],
+					"destination" : [ "obj-42", 1 ]
 				}
 			}
 		]
