@@ -91,8 +91,8 @@ python3 tests/package/package_check.py package "$pkg" --version "$version" \
   --built build/win64/bin/bounce.mxe64 build/win32/bin/bounce.mxe
 # The packaged externals load and render the bits of the built ones.
 mkdir -p build/cross
-for spec in win64:bounce.mxe64 win32:bounce.mxe; do
-  IFS=: read -r build file <<<"$spec"
+for pair in win64:bounce.mxe64 win32:bounce.mxe; do
+  IFS=: read -r build file <<<"$pair"
   render=("$wine_run" "$build" "build/$build/wine" "build/$build/bin/bounce-render.exe"
           tests/cross/dense.score)
   "${render[@]}" --plugin "build/$build/bin/$file" -o "build/cross/package-built-$file.f64"
