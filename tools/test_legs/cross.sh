@@ -95,8 +95,13 @@ for pair in win64:bounce.mxe64 win32:bounce.mxe; do
   IFS=: read -r build file <<<"$pair"
   render=("$wine_run" "$build" "build/$build/wine" "build/$build/bin/bounce-render.exe"
           tests/cross/dense.score)
-  "${render[@]}" --plugin "build/$build/bin/$file" -o "build/cross/package-built-$file.f64"
-  "${render[@]}" --plugin "$pkg/externals/$file" -o "build/cross/package-stripped-$file.f64"
+  for kind in built stripped; do
+    plugin=build/$build/bin/$file
+    [ $kind = stripped ] && plugin=$pkg/externals/$file
+    out=build/cross/package-$kind-$file
+    # The console lines go to a log, shown when the render fails.
+    "${render[@]}" --plugin "$plugin" -o "$out.f64" 2>"$out.log" || { cat "$out.log" >&2; exit 1; }
+  done
   cmp "build/cross/package-built-$file.f64" "build/cross/package-stripped-$file.f64"
   echo "$pkg/externals/$file: loads and renders the bits of build/$build/bin/$file"
 done
