@@ -11,14 +11,14 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 
 # The wordings every doc of the project shares.
-FREQ_MEANING = ("A voice's frequency f makes its ball bounce at 2 f / width Hz, width being the range "
-                "it travels: f Hz on a range of width 2 (the default -1 .. 1). On 0 .. 1, 440 "
-                "bounces at 880 Hz; on -10 .. 10, 5000 bounces at 500 Hz.")
+FREQ_MEANING = ("A voice's frequency f makes its ball bounce at 2 f / width Hz, width being the "
+                "range it travels: f Hz on a range of width 2 (the default -1 .. 1). On 0 .. 1, "
+                "440 bounces at 880 Hz; on -10 .. 10, 5000 bounces at 500 Hz.")
 FMAX = ("fmax hz: the bounce-frequency ceiling: no ball bounces faster than hz Hz, whatever its "
         "range (0.001 to 15000; default 15000; other values are ignored)")
 # Measured with tools/chain_lock.py (mode 0; mode 1 gives the same period).
-CHAIN_LOCK = ("Chained voices push each other, so they lock to a shared rhythm rather than sounding "
-              "as a chord. Measured: at 110, 165, 220 and 330 Hz on -1 .. 1 the four balls repeat "
+CHAIN_LOCK = ("Chained voices push each other, so they lock to a shared rhythm rather than "
+              "sounding as a chord. Measured: at 110, 165, 220 and 330 Hz on -1 .. 1 the four balls repeat "
               "together every 214 samples at 44.1 kHz (206 Hz), and each voice's strongest lines "
               "lie near 210, 412, 614 and 823 Hz, none at the frequency it was given. Alone, each "
               "voice plays its own frequency.")
@@ -307,7 +307,7 @@ def tab_signals():
     return p
 
 
-def mode_comparison(p, top, with_header_notes=True):
+def mode_comparison(p, top):
     """Two instances with the same inputs, mode 0 and mode 1, one of them heard at a time."""
     shaped = bounce(p, 20, top + 200, 2, mode=0)
     ptr = bounce(p, 20, top + 240, 2, mode=1)
@@ -475,8 +475,8 @@ def example_chain():
 
 def example_modes():
     p = Patcher()
-    y = header(p, "mode 0 against mode 1", "The same two voices in an instance of each mode; switch "
-               "between them to hear the shaped corners against the polynomial ones.")
+    y = header(p, "mode 0 against mode 1", "The same two voices in an instance of each mode; "
+               "switch between them to hear the shaped corners against the polynomial ones.")
     mode_comparison(p, y + 12)
     return p.to_json()
 

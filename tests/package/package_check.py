@@ -304,8 +304,8 @@ def check_help(top, refpage_path):
         fail(HELP, "the mode 1 tab makes no instance in mode 1")
     signals = Patch(tabs.get("signals", {}), f"{HELP} > p signals")
     fed = [(s, i) for s, _, d, i in signals.cords if is_bounce(signals.boxes[d])
-           and signals.boxes[s].get("maxclass") == "newobj" and words(signals.boxes[s])[0]
-           .endswith("~")]
+           and signals.boxes[s].get("maxclass") == "newobj"
+           and (words(signals.boxes[s]) or [""])[0].endswith("~")]
     if not fed:
         fail(HELP, "the signals tab feeds no signal into an inlet of tovi.bounce~")
 
