@@ -1,6 +1,7 @@
 # Writes the package folder; run by the max_package target (package/CMakeLists.txt) with
-# PACKAGE_DIR, ZIP, SOURCE_DIR, INFO and EXTERNALS (both Windows externals).
-foreach(var PACKAGE_DIR ZIP SOURCE_DIR INFO EXTERNALS)
+# PACKAGE_DIR, ZIP, DEBUG_DIR, DEBUG_ZIP, SOURCE_DIR, INFO, EXTERNALS (both Windows externals)
+# and OBJCOPY_X64, OBJCOPY_X86 (the mingw-w64 objcopy of each architecture).
+foreach(var PACKAGE_DIR ZIP DEBUG_DIR DEBUG_ZIP SOURCE_DIR INFO EXTERNALS OBJCOPY_X64 OBJCOPY_X86)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "assemble.cmake needs -D${var}=...")
   endif()
@@ -25,21 +26,50 @@ if(NOT have_x64 OR NOT have_x86)
 endif()
 
 # A fresh folder each time, so nothing of an earlier package lingers.
-file(REMOVE_RECURSE ${PACKAGE_DIR} ${ZIP})
-file(MAKE_DIRECTORY ${PACKAGE_DIR}/externals ${PACKAGE_DIR}/examples)
-file(COPY ${EXTERNALS} DESTINATION ${PACKAGE_DIR}/externals)
-file(COPY ${SOURCE_DIR}/package/help ${SOURCE_DIR}/package/docs ${SOURCE_DIR}/package/init
-     DESTINATION ${PACKAGE_DIR})
-file(COPY ${SOURCE_DIR}/package/README.md DESTINATION ${PACKAGE_DIR})
-file(COPY ${INFO} DESTINATION ${PACKAGE_DIR})
-file(GLOB scores ${SOURCE_DIR}/examples/*.score)
-file(COPY ${scores} DESTINATION ${PACKAGE_DIR}/examples)
+file(REMOVE_RECURSE ${PACKAGE_DIR} ${ZIP} ${DEBUG_DIR} ${DEBUG_ZIP})
+file(MAKE_DIRECTORY ${PACKAGE_DIR}/externals ${DEBUG_DIR})
 
-get_filename_component(parent ${PACKAGE_DIR} DIRECTORY)
-get_filename_component(folder ${PACKAGE_DIR} NAME)
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${folder}
-                WORKING_DIRECTORY ${parent} RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "could not write ${ZIP}")
-endif()
-message(STATUS "Max package: ${PACKAGE_DIR} (and ${ZIP})")
+# The externals without their debug info, which is most of their size: it goes into NAME.debug
+# in DEBUG_DIR, and the external keeps a link to that file (its name and checksum), which
+# debuggers follow when the file lies beside the external.
+foreach(f IN LISTS EXTERNALS)
+  get_filename_component(name ${f} NAME)
+  if(name STREQUAL "bounce.mxe64")
+    set(objcopy ${OBJCOPY_X64})
+  else()
+    set(objcopy ${OBJCOPY_X86})
+  endif()
+  if(NOT objcopy OR NOT EXISTS ${objcopy})
+    message(FATAL_ERROR "no mingw-w64 objcopy for ${name} (Debian: binutils-mingw-w64)")
+  endif()
+  execute_process(COMMAND ${objcopy} --only-keep-debug ${f} ${DEBUG_DIR}/${name}.debug
+                  RESULT_VARIABLE failed)
+  if(NOT failed)
+    execute_process(COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${DEBUG_DIR}/${name}.debug
+                            ${f} ${PACKAGE_DIR}/externals/${name}
+                    RESULT_VARIABLE failed)
+  endif()
+  if(failed)
+    message(FATAL_ERROR "could not split the debug info of ${f}")
+  endif()
+endforeach()
+
+file(COPY ${SOURCE_DIR}/package/help ${SOURCE_DIR}/package/docs ${SOURCE_DIR}/package/init
+          ${SOURCE_DIR}/package/examples
+     DESTINATION ${PACKAGE_DIR})
+file(COPY ${SOURCE_DIR}/package/README.md ${SOURCE_DIR}/package/icon.png ${SOURCE_DIR}/LICENSE
+          ${INFO}
+     DESTINATION ${PACKAGE_DIR})
+
+foreach(pair "${PACKAGE_DIR};${ZIP}" "${DEBUG_DIR};${DEBUG_ZIP}")
+  list(GET pair 0 dir)
+  list(GET pair 1 zip)
+  get_filename_component(parent ${dir} DIRECTORY)
+  get_filename_component(folder ${dir} NAME)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip ${folder}
+                  WORKING_DIRECTORY ${parent} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not write ${zip}")
+  endif()
+endforeach()
+message(STATUS "Max package: ${PACKAGE_DIR} (and ${ZIP}); debug info: ${DEBUG_DIR} (and ${DEBUG_ZIP})")

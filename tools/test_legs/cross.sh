@@ -83,12 +83,27 @@ python3 tests/cross/cross_check.py --out build/cross --jobs "$jobs" \
 echo "== cross: the Max package"
 cmake --build build/win64 --target max_package
 pkg=build/win64/max-package/tovi
-for f in package-info.json help/tovi.bounce~.maxhelp docs/refpages/tovi.bounce~.maxref.xml \
-         init/tovi-objectmappings.txt examples/demo.score; do
-  [ -s "$pkg/$f" ] || { echo "$pkg/$f is missing" >&2; exit 1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win64/CMakeCache.txt)
+# The manifest, the files, the patchers; the externals stripped, linked to their debug files and
+# otherwise the built ones section for section.
+python3 tests/package/package_check.py package "$pkg" --version "$version" \
+  --debug-dir build/win64/max-package/tovi-debug \
+  --built build/win64/bin/bounce.mxe64 build/win32/bin/bounce.mxe
+# The packaged externals load and render the bits of the built ones.
+mkdir -p build/cross
+for pair in win64:bounce.mxe64 win32:bounce.mxe; do
+  IFS=: read -r build file <<<"$pair"
+  render=("$wine_run" "$build" "build/$build/wine" "build/$build/bin/bounce-render.exe"
+          tests/cross/dense.score)
+  for kind in built stripped; do
+    plugin=build/$build/bin/$file
+    [ $kind = stripped ] && plugin=$pkg/externals/$file
+    out=build/cross/package-$kind-$file
+    # The console lines go to a log, shown when the render fails.
+    "${render[@]}" --plugin "$plugin" -o "$out.f64" 2>"$out.log" || { cat "$out.log" >&2; exit 1; }
+  done
+  cmp "build/cross/package-built-$file.f64" "build/cross/package-stripped-$file.f64"
+  echo "$pkg/externals/$file: loads and renders the bits of build/$build/bin/$file"
 done
-cmp build/win64/bin/bounce.mxe64 "$pkg/externals/bounce.mxe64"
-cmp build/win32/bin/bounce.mxe "$pkg/externals/bounce.mxe"
-python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' \
-  "$pkg/package-info.json" "$pkg/help/tovi.bounce~.maxhelp"
+ls -l "$pkg/externals" build/win64/max-package/*.zip
 echo "Max package: $pkg"
