@@ -9,6 +9,7 @@
 //   the memory on its own is among them.
 // - The value a field shows after its clamp (stored_value) is the value the object uses: sending
 //   it renders the same bits as sending the typed value.
+// - A score over 16 MiB is refused, in bounce-render's words.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -199,10 +200,28 @@ function clamps(module) {
         'a symmetry of 0.998 and a shaping of 0.99 render differently from 0.999 and 1');
 }
 
+// The module refuses a score over 16 MiB as bounce-render refuses the file, and takes one of
+// exactly 16 MiB.
+function score_size(module) {
+  const head = 'new 1\nframes 64\n';
+  const line = `#${'-'.repeat(1022)}\n`;
+  const limit = 16 * 1024 * 1024;
+  const largest = head + line.repeat(Math.floor((limit - head.length) / line.length));
+  const text = largest + '#'.repeat(limit - largest.length - 1) + '\n';
+  const x = instantiate_bounce(module);
+  const fits = render_score(x, text);
+  const over = render_score(x, text + '#');
+  check(text.length === limit && fits.ok && fits.frames === 64,
+        `a score of exactly 16 MiB renders${fits.ok ? '' : `: ${fits.message}`}`);
+  check(!over.ok && over.status === 2 && over.message === 'the score is larger than 16 MiB',
+        `one byte more is refused: "${over.message}"`);
+}
+
 const o = options();
 const module = new WebAssembly.Module(fs.readFileSync(o.module));
 scores_under_growth(module);
 live_under_growth(module);
 clamps(module);
+score_size(module);
 console.log(failures.length ? `${failures.length} check(s) failed` : 'every check passed');
 process.exit(failures.length ? 1 : 0);
