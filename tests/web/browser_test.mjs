@@ -582,18 +582,31 @@ async function phone_width(context, url, o) {
   await page.close();
 }
 
-// Opened from disk, the page says so at once instead of staying on "loading the module...".
-async function from_disk(context, o) {
+// Opened from disk, the page says so at once instead of staying on "loading the module...";
+// and so it does when its script cannot be fetched.
+async function from_disk(context, url, o) {
   const page = await context.newPage();
   await page.goto(pathToFileURL(path.resolve(o.site, 'index.html')).href);
   const hint = await page.waitForFunction(
-    () => /opened from disk/.test(document.getElementById('status').textContent), null,
+    () => document.getElementById('status').textContent === 'not loaded: opened from disk', null,
     { timeout: 5000 }).then(() => true, () => false);
   const shown = await page.locator('#messages .error').first().textContent().catch(() => '');
-  check(hint && /tools\/web\.sh/.test(shown) &&
+  check(hint && /opened from disk.*tools\/web\.sh/.test(shown) &&
         await page.locator('#messages .error').first().isVisible(),
         `opened from disk, the page shows a hint: "${shown}"`);
   await page.close();
+
+  // Served, but without its script: the page says that too.
+  const bare = await context.newPage();
+  await bare.route('**/page.js', (route) => route.abort());
+  await bare.goto(url);
+  const said = await bare.waitForFunction(
+    () => document.getElementById('status').textContent === 'not loaded', null,
+    { timeout: 5000 }).then(() => true, () => false);
+  const why = await bare.locator('#messages .error').first().textContent().catch(() => '');
+  check(said && /page\.js could not be loaded/.test(why),
+        `served without page.js, the page says so: "${why}"`);
+  await bare.close();
 }
 
 async function main() {
@@ -630,7 +643,7 @@ async function main() {
     await worklet_renders(page);
     await live_page(page, o);
     await phone_width(browser, `http://127.0.0.1:${port}/`, o);
-    await from_disk(browser, o);
+    await from_disk(browser, `http://127.0.0.1:${port}/`, o);
     check(served.includes('/bounce.wasm') && served.includes('/bounce_worklet.js') &&
           served.includes('/score_worker.js'), 'the page fetched its module, worklet and worker');
     check(problems.length === 0, `no console error and no failed request in the whole run` +
