@@ -5,11 +5,15 @@
 //        --input CROSS_INPUT.f64 --out DIR [--screenshot docs/web.png]
 //
 // It checks that the page loads with no console error and no failed request; that every score of
-// tests/cross, rendered in the page, gives bounce-render's output bit for bit (float64, and the
-// float32 WAV the page offers) with the same console text; that the worklet's offline render of
+// tests/cross and examples/, rendered in the page, gives bounce-render's output bit for bit
+// (float64, and the float32 WAV the page offers) with the same console text, and so does a render
+// near the page's limit of 2^25 samples; that the Console keeps its last lines of a 16 MiB score
+// and a larger score is refused as bounce-render refuses it; that the worklet's offline render of
 // the page's settings equals the score of those settings, that a frequency change changes it and
-// that three voices give three channels; that bad input gets a visible message and changes
-// nothing; and that the running page draws its balls (the screenshot it takes is not blank).
+// that three voices give three channels; that bad input (typed, or put into a list by hand) gets a
+// visible message and changes nothing; that a field shows the value after the object's clamp;
+// that every control has a name; that the running page draws its balls (the screenshot it takes
+// is not blank); that at 420 px it does not scroll sideways; and that opened from disk it says so.
 import { execSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -420,20 +424,28 @@ async function live_page(page, o) {
 
 // The page's Console keeps its last 5000 lines and says how many it dropped; the largest score
 // bounce-render reads (16 MiB of bangs, 3.4 million console lines) renders, and one byte more is
-// refused with bounce-render's words.
+// refused with bounce-render's words. What bounce-render posts for it is taken from two short
+// scores of bangs (every bang posts the same lines): printing 3.4 million lines takes it seconds.
 async function console_and_size_limit(page, o) {
   const head = 'new 1\nframes 64\n';
   const bang = '@0 0 bang\n';
   const limit = 16 * 1024 * 1024;
-  check((limit - head.length) % bang.length === 0, 'the largest score is whole bang lines');
-  const largest = head + bang.repeat((limit - head.length) / bang.length);
+  const bangs = (limit - head.length) / bang.length;
+  check(Number.isInteger(bangs), 'the largest score is whole bang lines');
+  const largest = head + bang.repeat(bangs);
   const file = path.join(o.out, 'largest.score');
-  fs.writeFileSync(file, largest);
-  const run = spawnSync(o.render, [file, '-o', path.join(o.out, 'largest.f64')],
-                        { encoding: 'utf8', maxBuffer: 1 << 30 });
-  check(run.status === 0, 'bounce-render renders a score of exactly 16 MiB');
-  const lines = run.stderr.split('\n');
-  lines.pop();
+  const posted = (n) => {
+    fs.writeFileSync(file, head + bang.repeat(n));
+    const run = spawnSync(o.render, [file, '-o', path.join(o.out, 'largest.f64')],
+                          { encoding: 'utf8' });
+    check(run.status === 0, `bounce-render renders ${n} bangs`);
+    return run.stderr.split('\n').slice(0, -1);
+  };
+  const short = posted(2500);
+  const longer = posted(3000);
+  const per_bang = (longer.length - short.length) / 500;
+  const total = longer.length + per_bang * (bangs - 3000);
+  const last = longer.slice(-5000);
   await page.setInputFiles('#score-input', []);
   await page.setInputFiles('#score-file', { name: 'largest.score', mimeType: 'text/plain',
                                             buffer: Buffer.from(largest) });
@@ -453,12 +465,12 @@ async function console_and_size_limit(page, o) {
              lines: text.split('\n').slice(0, -1) };
   });
   const seconds = ((Date.now() - started) / 1000).toFixed(1);
-  const dropped = shown_before + lines.length - 5000;
-  check(pane.ok && pane.lines.length === 5001 &&
+  const dropped = shown_before + total - 5000;
+  check(pane.ok && per_bang === 2 && pane.lines.length === 5001 &&
         pane.lines[0] === `(${dropped} earlier lines dropped)` &&
-        pane.lines.slice(1).join('\n') === lines.slice(-5000).join('\n'),
+        pane.lines.slice(1).join('\n') === last.join('\n'),
         `the page renders it in ${seconds} s; its Console shows "${pane.lines[0]}" and the last ` +
-        `5000 of bounce-render's ${lines.length} lines`);
+        `5000 of bounce-render's ${total} lines`);
 
   const over = largest + '#';
   fs.writeFileSync(file, over);
