@@ -583,6 +583,17 @@ async function phone_width(context, url, o) {
     check(width <= 420, `at 420 px wide the page with preset ${preset} does not scroll sideways ` +
           `(${width} px of content)`);
   }
+  // Nor at other widths, through the step between the narrow layout and the wide one.
+  await page.selectOption('#preset', 'cross');
+  const wider = [];
+  for (const width of [320, 360, 640, 700, 760, 800, 820, 821, 900, 1000, 1001, 1300]) {
+    await page.setViewportSize({ width, height: 860 });
+    const content = await page.evaluate(() => document.documentElement.scrollWidth);
+    if (content > width) wider.push(`${content} px at ${width}`);
+  }
+  check(wider.length === 0, `from 320 to 1300 px wide, ten voices fit across the page` +
+        (wider.length ? `: ${wider.join(', ')}` : ''));
+  await page.setViewportSize({ width: 420, height: 860 });
   await page.selectOption('#preset', 'chain');
   await page.click('#start');
   await page.waitForFunction(() => /^playing/.test(document.getElementById('status').textContent),
