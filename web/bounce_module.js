@@ -11,6 +11,14 @@ export const kRenderQuantum = 128;
 const kWasiBadFile = 8;
 const kWasiNoSeek = 70;
 
+// A view of `length` elements of `Type` (to the end when left out) at byte `at` of the module's
+// memory. Any call into the module may grow the memory, and growing it detaches every view taken
+// before. So every view is taken here, after the call that gave its address (an argument is
+// evaluated before the view is made), and is dropped before the next call into the module.
+export function memory_view(memory, Type, at, length = undefined) {
+  return new Type(memory.buffer, at, length);
+}
+
 function text_of(bytes) {
   if (typeof TextDecoder !== 'undefined') return new TextDecoder().decode(bytes);
   let s = '';
@@ -25,15 +33,16 @@ export function instantiate_bounce(module, on_text = () => {}) {
   const known = {
     wasi_snapshot_preview1: {
       fd_write(fd, iovs, count, written_at) {
-        const words = new Uint32Array(memory.buffer);
+        // Nothing here calls back into the module, so the views stay valid throughout.
+        const words = memory_view(memory, Uint32Array, 0);
         let total = 0;
         for (let i = 0; i < count; ++i) {
           const at = words[(iovs >> 2) + 2 * i];
           const length = words[(iovs >> 2) + 2 * i + 1];
-          on_text(fd, text_of(new Uint8Array(memory.buffer, at, length)));
+          on_text(fd, text_of(memory_view(memory, Uint8Array, at, length)));
           total += length;
         }
-        new Uint32Array(memory.buffer)[written_at >> 2] = total;
+        words[written_at >> 2] = total;
         return 0;
       },
       fd_close: () => kWasiBadFile,
@@ -77,18 +86,19 @@ export function new_live_instance(x, { voices, bound_lo, bound_hi, mode, sample_
   };
 }
 
-// Renders one block of `frames` frames (at most max_frames); live.outputs then hold it. The views
-// are made again only when the block length changes or memory has grown, so a steady stream of
-// blocks allocates nothing.
+// Renders one block of `frames` frames (at most max_frames); live.outputs then hold it until the
+// next call into the module. The views are kept from block to block, so a steady stream of blocks
+// allocates nothing, and made again after the block whenever the memory has grown (a detached view
+// would read as empty) or the block length has changed.
 export function render_block(x, live, frames) {
   frames = x.bw_render(live.handle, frames);
   if (live.buffer !== x.memory.buffer || live.frames !== frames) {
-    live.buffer = x.memory.buffer;
-    live.frames = frames;
     const at = x.bw_outputs(live.handle);
     live.outputs = [];
     for (let v = 0; v < live.voices; ++v)
-      live.outputs.push(new Float64Array(live.buffer, at + v * live.max_frames * 8, frames));
+      live.outputs.push(memory_view(x.memory, Float64Array, at + v * live.max_frames * 8, frames));
+    live.buffer = x.memory.buffer;
+    live.frames = frames;
   }
 }
 
@@ -114,6 +124,24 @@ export function apply_control(x, live, c) {
     default: return false;
   }
 }
+
+// The number the object keeps for each kind of control, after the clamp its message applies
+// (engine/controls.cpp): what the page shows in the control's field once a value is typed.
+// Values it ignores (an fmax outside 0.001..15000) and non-finite ones the page refuses first.
+const kMinSymmetry = 0.001;
+const kMaxSymmetry = 0.999;
+const kMinShapeAmount = 0.05000000074505806; // 0.05 in single precision, widened
+const kMaxFmDepth = 40;
+export const stored_value = {
+  bound: (v) => v,
+  frequency: (f) => Math.abs(f),
+  symmetry: (s) => Math.min(kMaxSymmetry, Math.max(kMinSymmetry, s)),
+  // Its magnitude held to 0.05..1 with its sign; a zero counts as positive.
+  shape: (a) => (a >= 0 ? Math.min(1, Math.max(kMinShapeAmount, a))
+                        : Math.max(-1, Math.min(-kMinShapeAmount, a))),
+  fm_depth: (d) => (d < kMaxFmDepth ? d : kMaxFmDepth),
+  fmax: (hz) => hz,
+};
 
 // ---- scores
 
@@ -150,7 +178,7 @@ export function score_of(settings, controls, frames) {
 }
 
 function string_at(x, at) {
-  const bytes = new Uint8Array(x.memory.buffer, at);
+  const bytes = memory_view(x.memory, Uint8Array, at);
   const end = bytes.indexOf(0);
   return text_of(bytes.subarray(0, end < 0 ? 0 : end));
 }
@@ -162,7 +190,7 @@ function string_at(x, at) {
 export function render_score(x, text, input = null, max_samples = kMaxRenderSamples) {
   const source = new TextEncoder().encode(text);
   const text_at = x.bw_alloc(source.length);
-  new Uint8Array(x.memory.buffer, text_at, source.length).set(source);
+  memory_view(x.memory, Uint8Array, text_at, source.length).set(source);
   let input_at = 0;
   let channels = 0;
   let frames = 0;
@@ -172,7 +200,7 @@ export function render_score(x, text, input = null, max_samples = kMaxRenderSamp
     channels = input.channels;
     frames = Math.floor(bytes.length / 8 / channels);
     input_at = x.bw_alloc(frames * channels * 8);
-    new Uint8Array(x.memory.buffer, input_at, frames * channels * 8)
+    memory_view(x.memory, Uint8Array, input_at, frames * channels * 8)
       .set(bytes.subarray(0, frames * channels * 8));
   }
   const r = x.bw_render_score(text_at, source.length, input_at, channels, frames, max_samples);
@@ -190,8 +218,9 @@ export function render_score(x, text, input = null, max_samples = kMaxRenderSamp
     frames: x.bw_render_frames(r),
   };
   const n = out.channels * out.frames;
-  out.samples64 = new Float64Array(x.memory.buffer, x.bw_render_samples(r), n).slice();
-  out.samples32 = new Float32Array(x.memory.buffer, x.bw_render_samples32(r), n).slice();
+  // bw_render_samples32 makes the float32 copy, which may grow the memory.
+  out.samples64 = memory_view(x.memory, Float64Array, x.bw_render_samples(r), n).slice();
+  out.samples32 = memory_view(x.memory, Float32Array, x.bw_render_samples32(r), n).slice();
   x.bw_render_delete(r);
   return out;
 }

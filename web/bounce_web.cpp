@@ -133,13 +133,20 @@ WEB_EXPORT("bw_get_fmax") double bw_get_fmax(const web_instance *w) {
 // ---- score renders
 
 // Renders a score (text of text_length bytes) with an optional input (interleaved, channels
-// per frame), as bounce-render would. A render that would hold more than max_samples samples
-// is refused before it starts. Null only when memory runs out.
+// per frame), as bounce-render would, which refuses a score over 16 MiB. A render that would hold
+// more than max_samples samples is refused before it starts. Null only when memory runs out.
 WEB_EXPORT("bw_render_score")
 web_render *bw_render_score(const char *text, std::size_t text_length, const double *input,
                             int input_channels, int input_frames, double max_samples) {
     auto *r = new (std::nothrow) web_render;
     if (!r) return nullptr;
+    // bounce-render refuses a larger score file before reading it, in these words.
+    if (text_length > render::kMaxScoreBytes) {
+        r->status = 2;
+        r->message =
+            "the score is larger than " + std::to_string(render::kMaxScoreBytes >> 20) + " MiB";
+        return r;
+    }
     render::score s;
     render::score_error se;
     if (!render::parse_score(std::string_view(text, text_length), &s, &se)) {

@@ -1,7 +1,8 @@
 // The page: controls, the live audio graph around the worklet, the scope and the spectrum,
 // offline renders and score renders. Every number typed into a field is checked here; values the
 // object takes are sent to it as its own messages (bounce_module.js: apply_control).
-import { interleave, kMaxRenderSamples, score_of, wav_float32 } from './bounce_module.js';
+import { interleave, kMaxRenderSamples, score_of, stored_value, wav_float32 }
+  from './bounce_module.js';
 
 const kMaxVoices = 10;
 const kFreqMin = 1; // Hz, the ends of the frequency and fmax sliders (log scale)
@@ -13,6 +14,8 @@ const kScopeSeconds = 0.03;
 const kScopeFftSize = 4096; // 30 ms up to 136 kHz
 const kSpectrumFftSize = 8192;
 const kMaxMessages = 6;
+const kConsoleLines = 5000; // the Console keeps the last ones
+const kMaxScoreBytes = 16 * 1024 * 1024; // bounce-render's limit
 const kColours = ['#1f77b4', '#ff7f0e', '#2ca02c', '#d62728', '#9467bd', '#8c564b', '#e377c2',
                   '#7f7f7f', '#bcbd22', '#17becf'];
 
@@ -37,8 +40,9 @@ function default_settings() {
 
 const presets = {
   default: () => default_settings(),
-  // Four voices a fifth and octaves apart, corners rounded to near sines, blockers on.
-  calm: () => {
+  // Four voices sent 110, 165, 220 and 330 Hz, corners rounded to near sines, blockers on.
+  // Chained, the balls push each other into one shared rhythm rather than four pitches.
+  chain: () => {
     const s = default_settings();
     s.voices = 4;
     [110, 165, 220, 330].forEach((f, v) => { s.freq[v] = f; });
@@ -47,7 +51,7 @@ const presets = {
     return s;
   },
   // Ten voices at unrelated rates, skewed slopes, every ball pushing its neighbours' rates.
-  cloud: () => {
+  cross: () => {
     const s = default_settings();
     s.voices = 10;
     for (let v = 0; v < kMaxVoices; ++v) {
@@ -62,7 +66,7 @@ const presets = {
     return s;
   },
   // PTR mode: two low voices, saw-like slopes, the upper one modulated by the lower.
-  bass: () => {
+  ptr: () => {
     const s = default_settings();
     s.voices = 2;
     s.mode = 1;
@@ -77,7 +81,7 @@ const presets = {
   },
 };
 
-let settings = presets.calm();
+let settings = presets.chain();
 
 // The object's messages that bring a fresh instance to `s`, in the order a patch would send them.
 function controls_of(s) {
@@ -113,10 +117,38 @@ function set_status(text) {
   $('status').textContent = text;
 }
 
+// The Console pane keeps the last kConsoleLines lines and says how many it dropped before them:
+// a score may post millions.
+const console_pane = { lines: [], dropped: 0 };
+
 function log_console(text) {
   if (!text) return;
+  const pane = console_pane;
+  const body = text.endsWith('\n') ? text.slice(0, -1) : text;
+  // Where its last kConsoleLines lines start, found from its end without splitting it whole; the
+  // lines before them are counted, not kept.
+  let start = 0;
+  let end = body.length;
+  for (let kept = 1; kept <= kConsoleLines; ++kept) {
+    const newline = end > 0 ? body.lastIndexOf('\n', end - 1) : -1;
+    if (newline < 0) break;
+    if (kept === kConsoleLines) {
+      start = newline + 1;
+      pane.dropped += 1;
+      for (let at = body.indexOf('\n'); at >= 0 && at < newline; at = body.indexOf('\n', at + 1))
+        pane.dropped += 1;
+    }
+    end = newline;
+  }
+  pane.lines.push(...body.slice(start).split('\n'));
+  if (pane.lines.length > kConsoleLines) {
+    pane.dropped += pane.lines.length - kConsoleLines;
+    pane.lines.splice(0, pane.lines.length - kConsoleLines);
+  }
   const pre = $('console');
-  pre.textContent += text.endsWith('\n') ? text : text + '\n';
+  const note = pane.dropped ? `(${pane.dropped} earlier line${pane.dropped > 1 ? 's' : ''} dropped)\n`
+                            : '';
+  pre.textContent = note + pane.lines.join('\n') + '\n';
   pre.scrollTop = pre.scrollHeight;
 }
 
@@ -129,6 +161,19 @@ function finite_from(field, label) {
     return null;
   }
   accept(field);
+  return v;
+}
+
+// A whole number from lo to hi chosen in a list, or null after saying why and showing the value
+// in use again. The lists hold only such values, so this guards against a value put in by hand.
+function whole_from(list, label, lo, hi) {
+  const text = list.value;
+  const v = Number(text);
+  if (!Number.isInteger(v) || v < lo || v > hi) {
+    show(`${label}: "${text}" is not a whole number from ${lo} to ${hi}; the value stays as it was`);
+    refresh();
+    return null;
+  }
   return v;
 }
 
@@ -263,9 +308,9 @@ function connect_spectrum() {
   if (!live) return;
   unplug(live.mix, live.spectrum);
   for (const g of live.gains) unplug(g, live.spectrum);
-  const source = $('spectrum-source').value;
-  if (source === 'mix') live.mix.connect(live.spectrum);
-  else live.gains[Math.min(Number(source), live.gains.length - 1)].connect(live.spectrum);
+  const v = Number($('spectrum-source').value);
+  if (Number.isInteger(v) && v >= 0 && v < live.gains.length) live.gains[v].connect(live.spectrum);
+  else live.mix.connect(live.spectrum);
 }
 
 
@@ -360,7 +405,9 @@ function draw_spectrum() {
     g.moveTo(x(f), 0);
     g.lineTo(x(f), h);
     g.stroke();
-    g.fillText(`${f} Hz`, x(f) + 3 * scale, h - 4 * scale);
+    const label = `${f} Hz`;
+    g.fillText(label, Math.min(x(f) + 3 * scale, w - g.measureText(label).width - 3 * scale),
+               h - 4 * scale);
   }
   for (let db = -20; db > low_db; db -= 40) g.fillText(`${db} dB`, 3 * scale, y(db));
   if (!live) return;
@@ -398,21 +445,27 @@ function log_value(position, [min, max]) {
   return Number((min * Math.pow(max / min, position / kSliderSteps)).toPrecision(5));
 }
 
-// A slider and a text field for one number. `check` may refuse a finite value (return a reason);
-// `set` stores the value and sends it.
-function number_control({ slider, field, label, get, set, log = null, check = () => null }) {
+// A slider and a text field for one number, named `label` for assistive technology. `check` may
+// refuse a finite value (return a reason); `stored` is the object's clamp of it
+// (bounce_module.js: stored_value), so both show the value the object uses; `set` stores that
+// value and sends it.
+function number_control({ slider, field, label, unit = '', get, set, stored = (v) => v, log = null,
+                          check = () => null }) {
+  slider.setAttribute('aria-label', `${label} slider`);
+  field.setAttribute('aria-label', label);
   const show_value = () => {
     const v = get();
     field.value = String(v);
     accept(field);
-    if (log) slider.value = log_position(v, log);
-    else slider.value = v;
+    slider.value = log ? log_position(v, log) : v;
+    slider.setAttribute('aria-valuetext', `${v}${unit}`);
+  };
+  const take = (v) => {
+    set(stored(v));
+    show_value();
   };
   slider.addEventListener('input', () => {
-    const v = log ? log_value(Number(slider.value), log) : Number(slider.value);
-    set(v);
-    field.value = String(v);
-    accept(field);
+    take(log ? log_value(Number(slider.value), log) : Number(slider.value));
   });
   field.addEventListener('change', () => {
     const v = finite_from(field, label);
@@ -422,9 +475,7 @@ function number_control({ slider, field, label, get, set, log = null, check = ()
       refuse(field, `${label}: ${why}; the value stays as it was`);
       return;
     }
-    set(v);
-    if (log) slider.value = log_position(v, log);
-    else slider.value = v;
+    take(v);
   });
   return show_value;
 }
@@ -435,11 +486,15 @@ function build_controls() {
   const voices = $('voices');
   for (let n = 1; n <= kMaxVoices; ++n) voices.add(new Option(String(n), String(n)));
   voices.addEventListener('change', () => {
-    settings.voices = Number(voices.value);
+    const n = whole_from(voices, 'voices', 1, kMaxVoices);
+    if (n === null) return;
+    settings.voices = n;
     rebuild_instance();
   });
   $('mode').addEventListener('change', () => {
-    settings.mode = Number($('mode').value);
+    const mode = whole_from($('mode'), 'mode', 0, 1);
+    if (mode === null) return;
+    settings.mode = mode;
     rebuild_instance();
   });
   refreshers.push(() => {
@@ -450,13 +505,14 @@ function build_controls() {
   for (const [key, inlet, id, label] of [['bound_lo', 0, 'bound-lo', 'lower bound'],
                                          ['bound_hi', 1, 'bound-hi', 'upper bound']]) {
     refreshers.push(number_control({
-      slider: $(id), field: $(`${id}-text`), label,
+      slider: $(id), field: $(`${id}-text`), label, stored: stored_value.bound,
       get: () => settings[key],
       set: (v) => { settings[key] = v; send([['float', inlet, v]]); },
     }));
   }
   refreshers.push(number_control({
-    slider: $('fmax'), field: $('fmax-text'), label: 'fmax', log: [kFreqMin, kFreqMax],
+    slider: $('fmax'), field: $('fmax-text'), label: 'fmax', unit: ' Hz', log: [kFreqMin, kFreqMax],
+    stored: stored_value.fmax,
     get: () => settings.fmax,
     set: (v) => { settings.fmax = v; send([['fmax', v]]); },
     check: (v) => (v < kFmaxMin || v > kFmaxMax ? `${v} lies outside ${kFmaxMin} … ${kFmaxMax}`
@@ -468,29 +524,37 @@ function build_controls() {
     const row = body.insertRow();
     row.dataset.voice = String(v);
     row.insertCell().innerHTML = `<span class="swatch" style="background:${kColours[v]}"></span>${v + 1}`;
-    const cell = (html) => { const c = row.insertCell(); c.innerHTML = html; return c; };
-    const pair = (name, min, max, step) => cell(
+    // Each cell carries its column's heading, which a narrow page shows above the cell.
+    const cell = (heading, html) => {
+      const c = row.insertCell();
+      c.dataset.heading = heading;
+      c.innerHTML = html;
+      return c;
+    };
+    const pair = (heading, name, min, max, step) => cell(heading,
       `<input class="${name}" type="range" min="${min}" max="${max}" step="${step}">` +
-      `<input class="${name}-text field" type="text" inputmode="decimal" aria-label="voice ${v + 1} ${name}">`);
-    const f = pair('freq', 0, kSliderSteps, 1);
-    const s = pair('symm', 0, 1, 0.001);
-    const a = pair('shape', -1, 1, 0.001);
-    const d = cell(`<input class="dc" type="checkbox" aria-label="voice ${v + 1} DC blocker">`);
+      `<input class="${name}-text field" type="text" inputmode="decimal">`);
+    const f = pair('frequency (Hz)', 'freq', 0, kSliderSteps, 1);
+    const s = pair('symmetry', 'symm', 0, 1, 0.001);
+    const a = pair('shaping', 'shape', -1, 1, 0.001);
+    const d = cell('DC blocker',
+                   `<input class="dc" type="checkbox" aria-label="voice ${v + 1} DC blocker">`);
     refreshers.push(number_control({
       slider: f.querySelector('.freq'), field: f.querySelector('.freq-text'),
-      label: `voice ${v + 1} frequency`, log: [kFreqMin, kFreqMax],
+      label: `voice ${v + 1} frequency`, unit: ' Hz', log: [kFreqMin, kFreqMax],
+      stored: stored_value.frequency,
       get: () => settings.freq[v],
       set: (x) => { settings.freq[v] = x; send([['float', v + 2, x]]); },
     }));
     refreshers.push(number_control({
       slider: s.querySelector('.symm'), field: s.querySelector('.symm-text'),
-      label: `voice ${v + 1} symmetry`,
+      label: `voice ${v + 1} symmetry`, stored: stored_value.symmetry,
       get: () => settings.symm[v],
       set: (x) => { settings.symm[v] = x; send([['float', settings.voices + 2 + v, x]]); },
     }));
     refreshers.push(number_control({
       slider: a.querySelector('.shape'), field: a.querySelector('.shape-text'),
-      label: `voice ${v + 1} shaping`,
+      label: `voice ${v + 1} shaping`, stored: stored_value.shape,
       get: () => settings.shape[v],
       set: (x) => { settings.shape[v] = x; send([['shape', v + 1, x]]); },
     }));
@@ -522,9 +586,11 @@ function build_controls() {
       row.insertCell().append(field);
       field.addEventListener('change', () => {
         if (field.value.trim() === '') field.value = '0'; // an emptied cell is no modulation
-        const x = finite_from(field, `fm depth ${i + 1} → ${v + 1}`);
-        if (x === null) return;
+        const typed = finite_from(field, `fm depth ${i + 1} → ${v + 1}`);
+        if (typed === null) return;
+        const x = stored_value.fm_depth(typed);
         settings.fm[i][v] = x;
+        field.value = x === 0 ? '' : String(x);
         send([['fm', i + 1, v + 1, x]]);
       });
       refreshers.push(() => {
@@ -542,8 +608,9 @@ function build_controls() {
   });
 
   $('preset').addEventListener('change', () => {
-    const make = presets[$('preset').value];
-    if (!make) return;
+    const key = $('preset').value;
+    if (!Object.hasOwn(presets, key)) return;
+    const make = presets[key];
     settings = make();
     rebuild_instance();
   });
@@ -552,6 +619,7 @@ function build_controls() {
   const show_volume = () => {
     const g = Number(volume.value);
     $('volume-db').textContent = g > 0 ? `${(20 * Math.log10(g)).toFixed(1)} dB` : 'off';
+    volume.setAttribute('aria-valuetext', $('volume-db').textContent);
     if (live) live.master.gain.setTargetAtTime(g, live.ctx.currentTime, 0.02);
   };
   volume.addEventListener('input', show_volume);
@@ -598,7 +666,8 @@ function offer(container, bytes, name, text) {
 function render_frames(s, field) {
   const seconds = finite_from(field, 'seconds');
   if (seconds === null) return null;
-  const rate = Number($('render-rate').value);
+  const rate = whole_from($('render-rate'), 'rate', 3000, 768000);
+  if (rate === null) return null;
   const frames = Math.round(seconds * rate);
   if (frames < 1) {
     refuse(field, `seconds: ${seconds} gives no frame to render`);
@@ -714,6 +783,13 @@ async function on_render_score() {
     show('choose a score file first');
     return;
   }
+  // Refused before it is read, with bounce-render's words: the score is kept in memory whole.
+  if (file.size > kMaxScoreBytes) {
+    const why = `the score is larger than ${kMaxScoreBytes / 1024 / 1024} MiB`;
+    show(`${file.name}: ${why}`);
+    bounce.last_score = { ok: false, message: why };
+    return;
+  }
   let input = null;
   const input_file = $('score-input').files[0];
   if (input_file) {
@@ -747,6 +823,7 @@ async function on_render_score() {
   } catch (e) {
     $('score-result').textContent = '';
     show(`${file.name}: the render failed: ${e.message}`);
+    bounce.last_score = { ok: false, message: e.message };
   } finally {
     button.disabled = false;
   }
