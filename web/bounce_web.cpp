@@ -4,8 +4,7 @@
 // block by block and sends it the controls between blocks. Score renders (bw_render_score) run
 // the renderer's own score reader and player on the stand-in host, with the Max binding linked
 // in, so a score renders here as bounce-render renders it.
-#include "engine_calls.h"
-
+#include "bounce_engine.h"
 #include "player.h"
 #include "score.h"
 #include "standin.h"
@@ -27,7 +26,8 @@ constexpr long kMaxBlockFrames = 4096;
 // A live instance with its vectors: one zero vector stands for every (unconnected) input, the
 // outputs lie voice after voice, max_frames each.
 struct web_instance {
-    web_engine *engine = nullptr;
+    bounce_state x{};
+    bounce_allocator heap = bounce_heap_allocator();
     t_int voices = 0;
     long max_frames = 0;
     std::vector<double> zeros;
@@ -69,12 +69,14 @@ web_instance *bw_new(t_int voices, double bound_lo, double bound_hi, t_int mode,
     if (max_frames < 1 || max_frames > kMaxBlockFrames) return nullptr;
     auto *w = new (std::nothrow) web_instance;
     if (!w) return nullptr;
-    w->engine = web_engine_new(voices, bound_lo, bound_hi, mode, srate);
-    if (!w->engine) {
+    // The rate in single precision, as the Max host gives it; creation leaves every inlet
+    // unconnected, and the page sets every parameter by value.
+    if (!bounce_create(&w->x, bounce_clamp_creation({voices, bound_lo, bound_hi, mode}),
+                       static_cast<float>(srate), w->heap)) {
         delete w;
         return nullptr;
     }
-    const t_int n = web_engine_voices(w->engine);
+    const t_int n = bounce_voice_count(&w->x);
     w->voices = n;
     w->max_frames = max_frames;
     w->zeros.assign(static_cast<std::size_t>(max_frames), 0.0);
@@ -87,7 +89,7 @@ web_instance *bw_new(t_int voices, double bound_lo, double bound_hi, t_int mode,
 
 WEB_EXPORT("bw_delete") void bw_delete(web_instance *w) {
     if (!w) return;
-    web_engine_free(w->engine);
+    bounce_release(&w->x, w->heap);
     delete w;
 }
 
@@ -95,7 +97,7 @@ WEB_EXPORT("bw_voices") t_int bw_voices(const web_instance *w) {
     return w->voices;
 }
 WEB_EXPORT("bw_mode") t_int bw_mode(const web_instance *w) {
-    return web_engine_mode(w->engine);
+    return bounce_mode(&w->x);
 }
 WEB_EXPORT("bw_outputs") double *bw_outputs(web_instance *w) {
     return w->outputs.data();
@@ -104,30 +106,30 @@ WEB_EXPORT("bw_outputs") double *bw_outputs(web_instance *w) {
 // Renders `frames` (held to 0..max_frames) into the outputs; returns the frames rendered.
 WEB_EXPORT("bw_render") long bw_render(web_instance *w, long frames) {
     frames = std::clamp(frames, 0L, w->max_frames);
-    web_engine_render(w->engine, w->ins.data(), w->outs.data(), frames);
+    bounce_render_block(&w->x, w->ins.data(), w->outs.data(), frames);
     return frames;
 }
 
 WEB_EXPORT("bw_float") void bw_float(web_instance *w, t_int inlet, double f) {
-    web_engine_float(w->engine, inlet, f);
+    bounce_store_float(&w->x, inlet, f);
 }
 WEB_EXPORT("bw_dc") void bw_dc(web_instance *w, t_int voice, t_int flag) {
-    web_engine_dc(w->engine, voice, flag);
+    bounce_store_dc(&w->x, voice, flag);
 }
 WEB_EXPORT("bw_fm") int bw_fm(web_instance *w, t_int in, t_int out, double depth) {
-    return web_engine_fm(w->engine, in, out, depth) ? 1 : 0;
+    return bounce_store_fm(&w->x, in, out, depth) ? 1 : 0;
 }
 WEB_EXPORT("bw_fmoff") void bw_fmoff(web_instance *w) {
-    web_engine_fmoff(w->engine);
+    bounce_clear_fm(&w->x);
 }
 WEB_EXPORT("bw_shape") void bw_shape(web_instance *w, t_int voice, double amount) {
-    web_engine_shape(w->engine, voice, amount);
+    bounce_store_shape(&w->x, voice, amount);
 }
 WEB_EXPORT("bw_fmax") void bw_fmax(web_instance *w, double hz) {
-    web_engine_fmax(w->engine, hz);
+    bounce_store_fmax(&w->x, hz);
 }
 WEB_EXPORT("bw_get_fmax") double bw_get_fmax(const web_instance *w) {
-    return web_engine_get_fmax(w->engine);
+    return bounce_get_fmax(&w->x);
 }
 
 // ---- score renders
