@@ -275,14 +275,14 @@ void print_targets(const std::map<std::string, double> &best) {
 
 } // namespace
 
-BENCHMARK(bm_triangle_floor)->ArgName("voices")->Arg(1)->Arg(2)->Arg(3)->Arg(5)->Arg(10);
+BENCHMARK(bm_triangle_floor)->ArgName("voices")->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(10);
 BENCHMARK(bm_engine)
     ->ArgNames({"voices", "mode", "matrix", "hz_signals"})
     ->ArgsProduct({{1, 2, 3, 5, 10}, {0, 1}, {0, 1}, {0, 1}});
 #if defined(BOUNCE_BENCH_LOOPS)
 BENCHMARK(bm_engine_loop)
     ->ArgNames({"voices", "mode", "hz_signals", "loop", "rare_turns"})
-    ->ArgsProduct({{2, 3, 5, 10}, {0, 1}, {0, 1}, {1, 2}, {0}})
+    ->ArgsProduct({{2, 3, 4, 5, 10}, {0, 1}, {0, 1}, {1, 2}, {0}})
     ->ArgsProduct({{10}, {0, 1}, {0, 1}, {3}, {0}})
     ->ArgsProduct({{10}, {0, 1}, {0}, {1, 2}, {1}});
 #endif

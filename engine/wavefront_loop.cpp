@@ -57,6 +57,9 @@ constexpr t_double kWavefrontMaxGradient = 1.0e6;
 constexpr t_double kWavefrontMaxFrequency = 1.0e30;  // Hz
 constexpr t_double kWavefrontMaxRate = 1.0e280;      // keeps 4t a normal number
 constexpr t_double kWavefrontPaddingFrequency = 1.0; // of a lane without a voice: never rare
+// Mode 1 with every frequency and gradient stored measured 5 to 10 % slower along the wavefront
+// than in the plain loop with three voices, and 20 % faster with four.
+constexpr t_int kWavefrontLeastStoredPtrVoices = 4;
 // The gradient the rows of a voice with a moving symmetry are made for; its kernel never reads
 // them.
 constexpr t_double kMovingSymmetryRowGradient = 2.0;
@@ -424,6 +427,10 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
     wavefront_block_values b;
     wavefront_job job;
     if (!wavefront_read(x, ins, frames, b) || !wavefront_load_voices(x, ins, outs, b, job))
+        return false;
+    // Three voices of stored values in mode 1 run faster in the plain loop.
+    if (x->mode == 1 && b.n < kWavefrontLeastStoredPtrVoices && !job.hz_signals &&
+        !job.symm_signals)
         return false;
     const bool wide =
         b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
