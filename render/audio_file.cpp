@@ -204,8 +204,9 @@ bool resolve_target(const std::string &given, target_kind *kind, std::string *pa
             return true;
         }
 #else
-        std::error_code ec;
-        fs::file_status st = fs::symlink_status(p, ec);
+        (void)identity; // no identity to check an open against
+        std::error_code status_ec;
+        fs::file_status st = fs::symlink_status(p, status_ec);
         switch (st.type()) {
         case fs::file_type::not_found:
         case fs::file_type::regular:
@@ -216,7 +217,8 @@ bool resolve_target(const std::string &given, target_kind *kind, std::string *pa
         case fs::file_type::symlink:
             break;
         case fs::file_type::none:
-            return fail(error, "cannot look at it: " + ec.message(), machine_errno(ec.value()));
+            return fail(error, "cannot look at it: " + status_ec.message(),
+                        machine_errno(status_ec.value()));
         default:
             *kind = target_kind::node;
             return true;
