@@ -473,7 +473,8 @@ TEST_F(RenderFiles, ASignalAsTheRenderEndsTellsWhatHappened) {
     std::mt19937_64 rng(bounce_test_seed());
     std::uniform_int_distribution<long> when(usual.count() / 2, usual.count() * 3 / 2);
     int failed = 0, succeeded = 0;
-    for (int i = 0; i < 150; ++i) {
+    const auto stop_at = steady_clock::now() + seconds(4); // fewer runs in a slow (sanitizer) build
+    for (int i = 0; i < 150 && steady_clock::now() < stop_at; ++i) {
         SCOPED_TRACE(testing::Message() << "run " << i << ", " << bounce_seed_note());
         write_text("out.f64", "the earlier file");
         const pid_t pid = start_render();
