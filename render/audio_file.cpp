@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +25,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -65,6 +67,7 @@ bool machine_errno(int e) {
     case ENFILE:
     case EMFILE:
     case EFBIG:
+    case EPIPE:
 #if defined(EDQUOT)
     case EDQUOT:
 #endif
@@ -84,16 +87,38 @@ int create_exclusive(const std::string &path) {
     // Binary: in text mode every 0x0a byte of a sample would be written as two.
     return ::_open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 #endif
 }
 
-// An existing node to write into as it is: no creation, no truncation, never our terminal.
-int open_existing(const std::string &path) {
+// What was looked at before an open: on POSIX the device and inode numbers, which the open's
+// descriptor must show again.
+struct node_identity {
+    std::uintmax_t device = 0, inode = 0;
+};
+
+// An existing node to write into as it is: no creation, never our terminal, and no truncation,
+// which would hit a regular file swapped in before the check below could refuse it. A symlink
+// swapped in for it is not followed (O_NOFOLLOW), and whatever else took its place is refused
+// after the open (fstat): -1 then, with *changed set; -1 with errno for other failures.
+int open_existing(const std::string &path, const node_identity &looked_at, bool *changed) {
+    *changed = false;
 #if defined(_WIN32)
+    (void)looked_at;
     return ::_open(path.c_str(), _O_WRONLY | _O_BINARY);
 #else
-    return ::open(path.c_str(), O_WRONLY | O_NOCTTY);
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *changed = errno == ELOOP; // a symlink now: it was not one when looked at
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_dev != looked_at.device || st.st_ino != looked_at.inode) {
+        ::close(fd);
+        *changed = true;
+        return -1;
+    }
+    return fd;
 #endif
 }
 
@@ -144,9 +169,10 @@ bool replace_file(const std::string &from, const std::string &to, file_error *er
 enum class target_kind { standard_output, node, file };
 
 // What -o names, symlinks followed: the hidden file then goes beside the file a link names, so
-// the rename stays within its directory and the link stays a link.
+// the rename stays within its directory and the link stays a link. A node's identity is kept for
+// its open.
 bool resolve_target(const std::string &given, target_kind *kind, std::string *path,
-                    file_error *error) {
+                    node_identity *identity, file_error *error) {
     if (given == "-") {
         *kind = target_kind::standard_output;
         *path = given;
@@ -154,30 +180,96 @@ bool resolve_target(const std::string &given, target_kind *kind, std::string *pa
     }
     fs::path p(given);
     for (int hops = 0; hops <= kMaxSymlinkHops; ++hops) {
-        std::error_code ec;
-        fs::file_status st = fs::symlink_status(p, ec);
         *path = p.string();
+#if !defined(_WIN32)
+        struct stat st;
+        if (::lstat(path->c_str(), &st) != 0) {
+            const int e = errno;
+            // A missing folder shows when the file is created, a name too long in name_fits.
+            if (e == ENOENT || e == ENAMETOOLONG) {
+                *kind = target_kind::file;
+                return true;
+            }
+            return fail_errno(error, "cannot look at it: ", e);
+        }
+        if (S_ISREG(st.st_mode)) {
+            *kind = target_kind::file;
+            return true;
+        }
+        if (S_ISDIR(st.st_mode)) return fail(error, "cannot write to it: it is a directory");
+        if (!S_ISLNK(st.st_mode)) {
+            *kind = target_kind::node; // a FIFO, a device, a socket
+            *identity = {static_cast<std::uintmax_t>(st.st_dev),
+                         static_cast<std::uintmax_t>(st.st_ino)};
+            return true;
+        }
+#else
+        (void)identity; // no identity to check an open against
+        std::error_code status_ec;
+        fs::file_status st = fs::symlink_status(p, status_ec);
         switch (st.type()) {
         case fs::file_type::not_found:
         case fs::file_type::regular:
-            *kind = target_kind::file; // a missing folder shows when the file is created
+            *kind = target_kind::file;
             return true;
         case fs::file_type::directory:
             return fail(error, "cannot write to it: it is a directory");
-        case fs::file_type::symlink: {
-            fs::path to = fs::read_symlink(p, ec);
-            if (ec) return fail(error, "cannot read the link: " + ec.message());
-            p = to.is_absolute() ? to : p.parent_path() / to;
-            continue;
-        }
+        case fs::file_type::symlink:
+            break;
         case fs::file_type::none:
-            return fail(error, "cannot look at it: " + ec.message(), machine_errno(ec.value()));
+            return fail(error, "cannot look at it: " + status_ec.message(),
+                        machine_errno(status_ec.value()));
         default:
-            *kind = target_kind::node; // a FIFO, a device, a socket
+            *kind = target_kind::node;
             return true;
         }
+#endif
+        std::error_code ec;
+        fs::path to = fs::read_symlink(p, ec);
+        if (ec == std::errc::invalid_argument) continue; // no longer a link: look again
+        if (ec) return fail(error, "cannot read the link: " + ec.message());
+        p = to.is_absolute() ? to : p.parent_path() / to;
     }
     return fail(error, "cannot write to it: too many levels of symbolic links");
+}
+
+// The name says the format: .wav or .f64, in any case. A FIFO or a device named without an
+// extension (/dev/null, /dev/stdout) gets WAV, as standard output does.
+bool named_for_a_format(const std::string &given, target_kind kind, file_error *error) {
+    if (kind == target_kind::standard_output || is_raw_path(given)) return true;
+    if (given.size() >= 4) {
+        std::string ext = given.substr(given.size() - 4);
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".wav") return true;
+    }
+    if (kind == target_kind::node && fs::path(given).extension().empty()) return true;
+    return fail(error, "the output's name must end in .wav or .f64 (WAV or raw float64); "
+                       "bounce-render writes no other format");
+}
+
+// A name the file system cannot hold is refused before anything is written: the hidden file
+// beside it has a short name of its own, so only the rename would fail, at the very end.
+bool name_fits(const std::string &path, file_error *error) {
+#if !defined(_WIN32)
+    fs::path p(path);
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+    const long name_max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t name_size = p.filename().string().size();
+    if (name_max > 0 && name_size > static_cast<std::size_t>(name_max))
+        return fail(error, "the name is longer than the " + std::to_string(name_max) +
+                               " bytes this file system allows (" + std::to_string(name_size) +
+                               ")");
+#if defined(PATH_MAX)
+    if (path.size() >= PATH_MAX)
+        return fail(error, "the path is longer than the " + std::to_string(PATH_MAX - 1) +
+                               " bytes a path may have (" + std::to_string(path.size()) + ")");
+#endif
+#else
+    (void)path;
+    (void)error;
+#endif
+    return true;
 }
 
 // ---- reading
@@ -335,6 +427,15 @@ bool read_audio(const std::string &path, int raw_channels, audio_buffer *out, fi
 
 // ---- writing
 
+bool check_output_name(const std::string &path, file_error *error) {
+    target_kind kind;
+    std::string resolved;
+    node_identity identity;
+    return resolve_target(path, &kind, &resolved, &identity, error) &&
+           named_for_a_format(path, kind, error) &&
+           (kind != target_kind::file || name_fits(resolved, error));
+}
+
 bool open_writer(audio_writer *w, const std::string &path, int channels, double rate,
                  std::int64_t frames, file_error *error, std::uint64_t plain_wav_limit) {
     *w = audio_writer{};
@@ -356,7 +457,10 @@ bool open_writer(audio_writer *w, const std::string &path, int channels, double 
     }
 
     target_kind kind;
-    if (!resolve_target(path, &kind, &w->path, error)) return false;
+    node_identity identity;
+    if (!resolve_target(path, &kind, &w->path, &identity, error) ||
+        !named_for_a_format(path, kind, error))
+        return false;
     if (kind == target_kind::standard_output) {
         if (stdout_is_terminal())
             return fail(error, "standard output is a terminal: redirect it to a file or a program");
@@ -367,19 +471,24 @@ bool open_writer(audio_writer *w, const std::string &path, int channels, double 
     } else {
         int fd = -1;
         if (kind == target_kind::node) {
-            fd = open_existing(w->path);
+            bool changed = false;
+            fd = open_existing(w->path, identity, &changed);
+            if (changed) return fail(error, "it changed while it was opened: not written");
             if (fd < 0) return fail_errno(error, "", errno);
         } else {
+            if (!name_fits(w->path, error)) return false;
             // A hidden name in the same directory, so the rename stays within one file system.
-            // It is named for removal on a signal before it exists.
+            // Short and of one length whatever the output's name, so that any name that fits
+            // the directory fits with it. It is named for removal on a signal before it exists.
             static std::atomic<unsigned> serial{0};
             fs::path p(w->path);
             int e = 0;
             for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-                w->temp_path = (p.parent_path() /
-                                ("." + p.filename().string() + ".partial-" +
-                                 std::to_string(process_id()) + "-" + std::to_string(serial++)))
-                                   .string();
+                char name[32];
+                std::snprintf(name, sizeof name, ".bounce-%08lx-%04x.partial",
+                              static_cast<unsigned long>(process_id()) & 0xffffffffUL,
+                              serial++ & 0xffffU);
+                w->temp_path = (p.parent_path() / name).string();
                 remove_on_interrupt(w->temp_path.c_str());
                 fd = create_exclusive(w->temp_path);
                 e = errno;
@@ -443,12 +552,17 @@ bool commit_writer(audio_writer *w, file_error *error) {
     }
     if (ok) w->stream = nullptr;
     if (ok && !w->temp_path.empty()) {
-        ok = replace_file(w->temp_path, w->path, error);
-        if (ok) {
-            // Only now: a signal before the rename still finds the hidden file to remove.
+        // The rename and what follows it as one step: a signal before it still finds the hidden
+        // file to remove, one after it finds the output in place and the render a success.
+        ok = uninterrupted([&] {
+            if (!replace_file(w->temp_path, w->path, error)) return false;
             remove_on_interrupt(nullptr);
             w->temp_path.clear();
-        }
+            output_in_place();
+            return true;
+        });
+    } else if (ok) {
+        output_in_place();
     }
     if (!ok) abort_writer(w);
     return ok;

@@ -52,11 +52,13 @@ bool read_audio(const std::string &path, int raw_channels, audio_buffer *out, fi
 
 // Where the output goes, by what `-o` names:
 //   "-"                     standard output (refused when it is a terminal);
-//   a FIFO, a device node   written straight into: it stays what it is;
+//   a FIFO, a device node   written straight into: it stays what it is; refused when something
+//                           else has taken its place by the time it is opened;
 //   a symlink               followed to the file it names, which is then treated as below;
-//   a regular file, or none written beside it under a hidden name, then renamed over it on
-//                           commit: a failed or interrupted render leaves no partial file and an
-//                           earlier file of that name untouched.
+//   a regular file, or none written beside it under a hidden name (.bounce-PID-N.partial, PID
+//                           and N in hexadecimal, 29 bytes), then renamed over it on commit: a
+//                           failed or interrupted render leaves no partial file and an earlier
+//                           file of that name untouched.
 struct audio_writer {
     std::string path;      // the file written, symlinks followed; "-" for standard output
     std::string temp_path; // the hidden file, renamed to `path` on commit; empty when direct
@@ -67,6 +69,12 @@ struct audio_writer {
     std::FILE *stream = nullptr;
     std::vector<std::uint64_t> scratch; // samples made little-endian on a big-endian machine
 };
+
+// Whether `path` may be given to open_writer: the checks it makes of the name before it writes,
+// for a message before anything is loaded. Its name ends in .wav or .f64 (any case), or it is
+// "-" or a FIFO or a device with no extension at all (both get WAV); a name that the file
+// system cannot hold is refused.
+bool check_output_name(const std::string &path, file_error *error);
 
 // The format follows the name given (.f64 or WAV). `frames` is the length to be written, which a
 // WAV header states; the WAV header holds an integer rate: `rate` is rounded to the nearest one

@@ -1,24 +1,29 @@
 // bounce-render: plays a score through the plug-in on the stand-in host and writes what its signal
 // outlets produced. Exit 0 on success, 2 for faulty input (usage, score, input file, plug-in, an
-// output path that cannot be used), 1 for a failure of the machine (a full disk, an I/O error,
-// no memory), 128 + N when signal N (SIGINT, SIGTERM, SIGHUP) ends it. A failure leaves no output
-// file behind (a FIFO, a device or standard output keeps what was written to it), and every
-// message names the file at fault: `PATH: fault` or `SCORE:LINE: fault`.
+// output path that cannot be used), 1 for a failure of the machine (a full disk, a file-size
+// limit, an I/O error, no memory), 128 + N when signal N ends it (interrupt.h). A failure leaves
+// no output file behind (a FIFO, a device or standard output keeps what was written to it), and
+// every message names the file at fault: `PATH: fault` or `SCORE:LINE: fault`.
 #include "audio_file.h"
 #include "interrupt.h"
 #include "player.h"
 #include "progress.h"
 #include "score.h"
+#include "standard_streams.h"
 #include "standin.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include <getopt.h>
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -31,17 +36,21 @@
 namespace {
 
 const char usage_text[] =
-    "usage: bounce-render SCORE -o OUT [-i IN] [--plugin PATH] [--class NAME] [--frames N]\n"
-    "                     [--channels N]\n"
-    "  OUT, IN     .wav (IN: any file libsndfile reads), or .f64: raw little-endian\n"
-    "              interleaved float64. OUT may be - (standard output, WAV), a FIFO or a\n"
-    "              device, which are written straight into, or a symlink, which is followed;\n"
-    "              a WAV output past 4 GiB is RF64\n"
-    "  --plugin    the plug-in to load (default: bounce.so, bounce.mxe64 or bounce.mxe\n"
-    "              beside this program)\n"
-    "  --class     the class to create (default: tovi.bounce~)\n"
-    "  --frames    render length, overriding the score's frames\n"
-    "  --channels  channel count of a .f64 input (required for one)\n";
+    "usage: bounce-render [OPTION]... SCORE -o OUT\n"
+    "  -o, --output=OUT   the output: .wav (WAV) or .f64 (raw little-endian interleaved\n"
+    "                     float64); - is standard output (WAV). A FIFO or a device is written\n"
+    "                     straight into (WAV when its name has no extension), a symlink is\n"
+    "                     followed; a WAV output past 4 GiB is RF64\n"
+    "  -i, --input=IN     the input that connect reads: any file libsndfile reads, or .f64\n"
+    "      --channels=N   the channel count of a .f64 input (required for one)\n"
+    "      --frames=N     the render's length, overriding the score's frames\n"
+    "      --plugin=PATH  the plug-in to load (default: bounce.so, bounce.mxe64 or bounce.mxe\n"
+    "                     beside this program, or where an install puts it)\n"
+    "      --class=NAME   the class to create (default: tovi.bounce~)\n"
+    "  -q, --quiet        leave out the lines the plug-in posts as it loads\n"
+    "  -h, --help         this text\n"
+    "      --version      the version\n"
+    "  --                 the end of the options: a SCORE named with a leading - follows\n";
 
 struct arguments {
     std::string score_path;
@@ -51,6 +60,7 @@ struct arguments {
     std::string class_name = "tovi.bounce~";
     std::optional<std::int64_t> frames;
     int channels = 0;
+    bool quiet = false;
 };
 
 int usage(const std::string &why) {
@@ -95,45 +105,156 @@ const char *default_plugin_file() {
 #endif
 }
 
-// 0 when the arguments are usable; else the exit code, after the usage text.
-int parse_arguments(int argc, char **argv, arguments *a) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](std::string *out) {
-            if (i + 1 >= argc) return false;
-            *out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "-h" || arg == "--help") {
-            std::cout << usage_text;
-            std::exit(0);
-        } else if (arg == "-o") {
-            if (!value(&a->out_path)) return usage("-o needs a file");
-        } else if (arg == "-i") {
-            if (!value(&a->in_path)) return usage("-i needs a file");
-        } else if (arg == "--plugin") {
-            if (!value(&a->plugin_path)) return usage("--plugin needs a path");
-        } else if (arg == "--class") {
-            if (!value(&a->class_name)) return usage("--class needs a name");
-        } else if (arg == "--frames") {
-            std::int64_t n;
-            if (!value(&v) || !to_count(v, &n)) return usage("--frames needs a count of 0 or more");
-            a->frames = n;
-        } else if (arg == "--channels") {
-            std::int64_t n;
-            if (!value(&v) || !to_count(v, &n) || n < 1 || n > 65535)
-                return usage("--channels needs a count from 1 to 65535");
-            a->channels = static_cast<int>(n);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage("unknown option " + arg);
-        } else if (a->score_path.empty()) {
-            a->score_path = arg;
-        } else {
-            return usage("more than one score");
+// The plug-in beside the program (the build's bin/), else where `cmake --install` puts it
+// relative to the program (BOUNCE_INSTALLED_PLUGIN_DIR); the first when neither has it, so that
+// the message names the usual place.
+std::string default_plugin_path(const char *argv0) {
+    const std::filesystem::path dir = program_dir(argv0);
+    const std::filesystem::path beside = dir / default_plugin_file();
+#if defined(BOUNCE_INSTALLED_PLUGIN_DIR)
+    std::error_code ec;
+    const std::filesystem::path installed =
+        dir / BOUNCE_INSTALLED_PLUGIN_DIR / default_plugin_file();
+    if (!std::filesystem::exists(beside, ec) && std::filesystem::exists(installed, ec))
+        return installed.lexically_normal().string();
+#endif
+    return beside.string();
+}
+
+// The options, read by getopt_long (glibc and mingw-w64 both have it). Each has a usage message
+// for a missing or faulty value.
+enum option_id : int {
+    opt_output = 'o',
+    opt_input = 'i',
+    opt_quiet = 'q',
+    opt_help = 'h',
+    opt_plugin = 256, // long only from here
+    opt_class,
+    opt_frames,
+    opt_channels,
+    opt_version,
+};
+
+const option long_options[] = {
+    {"output", required_argument, nullptr, opt_output},
+    {"input", required_argument, nullptr, opt_input},
+    {"plugin", required_argument, nullptr, opt_plugin},
+    {"class", required_argument, nullptr, opt_class},
+    {"frames", required_argument, nullptr, opt_frames},
+    {"channels", required_argument, nullptr, opt_channels},
+    {"quiet", no_argument, nullptr, opt_quiet},
+    {"help", no_argument, nullptr, opt_help},
+    {"version", no_argument, nullptr, opt_version},
+    {nullptr, 0, nullptr, 0},
+};
+// "-": operands come back in order as option 1, so the score may stand anywhere and no
+// POSIXLY_CORRECT changes that; ":": a missing value is told from an unknown option.
+const char short_options[] = "-:o:i:qh";
+
+std::string needs(int id) {
+    switch (id) {
+    case opt_output:
+    case opt_input:
+        return "needs a file";
+    case opt_plugin:
+        return "needs a path";
+    case opt_class:
+        return "needs a name";
+    case opt_frames:
+        return "needs a count of 0 or more";
+    case opt_channels:
+        return "needs a count from 1 to 65535";
+    default:
+        return "takes no value";
+    }
+}
+
+// The long option that `arg` (--name or --name=value) names, as getopt_long matches it: exactly,
+// else by a prefix only one has. Null when none or several.
+const option *long_option_of(const std::string &arg, bool *ambiguous) {
+    const std::string name = arg.substr(2, arg.find('=') - 2);
+    const option *found = nullptr;
+    int prefixed = 0;
+    *ambiguous = false;
+    for (const option *o = long_options; o->name; ++o) {
+        if (name == o->name) return o;
+        if (!name.empty() && std::strncmp(o->name, name.c_str(), name.size()) == 0) {
+            found = o;
+            ++prefixed;
         }
     }
-    if (a->score_path.empty()) return usage("no score");
+    *ambiguous = prefixed > 1;
+    return prefixed == 1 ? found : nullptr;
+}
+
+// The usage message for what getopt_long refused in argv[at]; `c` is the option character it
+// reported (optopt) for a short option.
+int refuse_option(const char *arg, int c) {
+    const std::string a = arg ? arg : "";
+    if (a.rfind("--", 0) == 0) {
+        bool ambiguous = false;
+        const option *o = long_option_of(a, &ambiguous);
+        const std::string name = a.substr(0, a.find('='));
+        if (!o) return usage((ambiguous ? "ambiguous option " : "unknown option ") + name);
+        return usage("--" + std::string(o->name) + " " + needs(o->val));
+    }
+    const std::string name = std::string("-") + static_cast<char>(c);
+    if (c && std::strchr(short_options + 2, c)) return usage(name + " " + needs(c));
+    return usage("unknown option " + name);
+}
+
+// 0 when the arguments are usable; else the exit code, after the usage text. --help and
+// --version exit here.
+int parse_arguments(int argc, char **argv, arguments *a) {
+    opterr = 0; // the messages are ours, the same on every build
+    std::int64_t n = 0;
+    std::vector<std::string> scores;
+    for (;;) {
+        const int at = optind;
+        const int c = getopt_long(argc, argv, short_options, long_options, nullptr);
+        if (c == -1) break;
+        switch (c) {
+        case 1: // an operand
+            scores.push_back(optarg);
+            break;
+        case opt_output:
+            a->out_path = optarg;
+            break;
+        case opt_input:
+            a->in_path = optarg;
+            break;
+        case opt_plugin:
+            a->plugin_path = optarg;
+            break;
+        case opt_class:
+            a->class_name = optarg;
+            break;
+        case opt_frames:
+            if (!to_count(optarg, &n)) return usage("--frames " + needs(c));
+            a->frames = n;
+            break;
+        case opt_channels:
+            if (!to_count(optarg, &n) || n < 1 || n > 65535) return usage("--channels " + needs(c));
+            a->channels = static_cast<int>(n);
+            break;
+        case opt_quiet:
+            a->quiet = true;
+            break;
+        case opt_help:
+            std::cout << usage_text;
+            std::exit(0);
+        case opt_version:
+            std::cout << "bounce-render " << BOUNCE_VERSION << "\n";
+            std::exit(0);
+        default: // '?' or ':'
+            return refuse_option(at < argc ? argv[at] : nullptr, optopt);
+        }
+    }
+    for (int i = optind; i < argc; ++i) // after --
+        scores.push_back(argv[i]);
+    if (scores.size() > 1) return usage("more than one score");
+    if (scores.empty()) return usage("no score");
+    a->score_path = scores[0];
     if (a->out_path.empty()) return usage("no output file (-o)");
     return 0;
 }
@@ -167,11 +288,25 @@ void report(const std::string &file, int line, const std::string &message) {
 }
 
 int run(int argc, char **argv) {
+    const render::standard_streams streams = render::open_missing_standard_streams();
+    if (!streams.ok) {
+        std::cerr << "bounce-render: cannot open /dev/null on a closed standard stream\n";
+        return 1;
+    }
     render::install_interrupt_handlers();
     arguments a;
     if (int code = parse_arguments(argc, argv, &a)) return code;
-    if (a.plugin_path.empty())
-        a.plugin_path = (program_dir(argv[0]) / default_plugin_file()).string();
+    if (a.plugin_path.empty()) a.plugin_path = default_plugin_path(argv[0]);
+    // The output's name before anything is loaded or read: a refusal costs nothing then.
+    render::file_error fe;
+    if (a.out_path == "-" && streams.closed[1]) {
+        report(a.out_path, 0, "standard output is closed");
+        return 2;
+    }
+    if (!render::check_output_name(a.out_path, &fe)) {
+        report(a.out_path, 0, fe.message);
+        return fe.machine ? 1 : 2;
+    }
 
     std::string text, why;
     if (!render::read_score_file(a.score_path, &text, &why)) {
@@ -189,7 +324,6 @@ int run(int argc, char **argv) {
     open_files files;
     render::render_input input;
     bool have_input = !a.in_path.empty();
-    render::file_error fe;
     if (have_input) {
         if (!render::open_reader(&files.reader, a.in_path, a.channels, &fe)) {
             report(a.in_path, 0, fe.message);
@@ -208,6 +342,7 @@ int run(int argc, char **argv) {
     options.plugin_path = a.plugin_path;
     options.class_name = a.class_name;
     options.frames = a.frames;
+    options.quiet_load = a.quiet;
     render::progress_meter progress;
     std::int64_t done = 0;
     render::render_sink sink;
@@ -225,12 +360,18 @@ int run(int argc, char **argv) {
     };
     render::play_error pe;
     bool ok = render::play(s, have_input ? &input : nullptr, options, sink, &pe);
+    // Windows: a signal after the last block still stops the render short of its commit.
+    if (ok && render::pending_interrupt()) ok = false;
     if (ok && !render::commit_writer(&files.writer, &fe)) {
         ok = false;
         pe = {a.out_path, 0, fe.message, fe.machine ? 1 : 2};
     }
     render::progress_finish(&progress, done);
-    if (int signal = render::pending_interrupt()) return 128 + signal;
+    // Once the output is in place, none is pending any more: the render succeeded.
+    if (int signal = render::pending_interrupt()) {
+        render::abort_writer(&files.writer);
+        return 128 + signal;
+    }
     if (!ok) {
         render::abort_writer(&files.writer);
         report(pe.file.empty() ? a.score_path : pe.file, pe.line, pe.message);

@@ -133,8 +133,13 @@ bool play(const score &s, const render_input *input, const play_options &options
 
     std::string why;
     const std::string &plugin = options.plugin_path;
-    if (!standin::load_plugin(plugin, &why))
-        return fail(error, plugin, 0, "cannot load the plug-in: " + why);
+    if (options.quiet_load) standin::capture_console(true);
+    const bool loaded = standin::load_plugin(plugin, &why);
+    if (options.quiet_load) {
+        standin::capture_console(false);
+        standin::clear_console();
+    }
+    if (!loaded) return fail(error, plugin, 0, "cannot load the plug-in: " + why);
     t_class *c = standin::find_class("box", options.class_name.c_str());
     if (!c) return fail(error, plugin, 0, "has no class " + options.class_name);
 

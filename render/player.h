@@ -16,6 +16,7 @@ struct play_options {
     std::string plugin_path;
     std::string class_name = "tovi.bounce~";
     std::optional<std::int64_t> frames; // overrides the score's
+    bool quiet_load = false; // the console lines the plug-in posts as it loads go nowhere
 };
 
 // The fault is in `file` (empty: the score), at `line` when above 0. exit_code is what

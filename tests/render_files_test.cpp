@@ -4,6 +4,7 @@
 // files, and the progress line on a terminal.
 #include "render_fixture.h"
 #include "score.h"
+#include "test_seed.h"
 #include "wav_header.h"
 
 #include <bit>
@@ -17,7 +18,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <random>
 #include <thread>
 #endif
 
@@ -200,9 +203,14 @@ char kind_of(const std::string &path) {
     return '?';
 }
 
+// The renderer's hidden file, by the part of its name every version has had.
+bool is_partial_file(const fs::path &p) {
+    return p.filename().string().find(".partial") != std::string::npos;
+}
+
 bool leaves_a_partial_file(const fs::path &dir) {
     for (const auto &e : fs::recursive_directory_iterator(dir))
-        if (e.path().filename().string().find(".partial-") != std::string::npos) return true;
+        if (is_partial_file(e.path())) return true;
     return false;
 }
 
@@ -248,6 +256,13 @@ TEST_F(RenderFiles, WritesIntoEveryKindOfTarget) {
         {"a copy of /dev/full, .f64", "", "1 7", "t.f64", "", 1,
          "write failed: No space left on device", "", 'c', false},
         {"standard output", "", "", "-", "", 0, "", "got", '-', true},
+        // A node named without an extension (/dev/null, /dev/stdout) gets WAV, as standard
+        // output does; one named for another format is refused.
+        {"a FIFO without an extension", "mkfifo t", "", "t", "timeout 20 cat t > got", 0, "", "got",
+         'p', true},
+        {"a copy of /dev/null without an extension", "", "1 3", "null", "", 0, "", "", 'c', true},
+        {"a copy of /dev/null named .mp3", "", "1 3", "t.mp3", "", 2,
+         "t.mp3: the output's name must end in .wav or .f64", "", 'c', false},
     };
     int row = 0;
     for (const auto &c : cases) {
@@ -385,14 +400,23 @@ int exit_code_of(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-// SIGINT, SIGTERM and SIGHUP each end a render into a regular file: the hidden file goes, the
-// exit status is 128 + the signal. A signal the render started with ignored (nohup) stays so.
+// Every signal that ends a program by default and that a user or the system sends ends a render
+// into a regular file without leaving the hidden file: the exit status is 128 + the signal.
+// SIGPIPE and SIGXFSZ are ignored, so that the write they stand for fails and says why; a signal
+// the render started with ignored (nohup) stays so.
 TEST_F(RenderFiles, ASignalRemovesThePartialFile) {
     write_text("long.score", "new 0 4\nvs 4096\nframes 100000000000\n"); // hours of rendering
     struct {
         int signal;
         int ignored; // from the start
-    } cases[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGHUP, 0}, {SIGHUP, SIGHUP}, {SIGINT, SIGINT}};
+        bool ends;
+    } cases[] = {
+        {SIGINT, 0, true},       {SIGTERM, 0, true},        {SIGHUP, 0, true},
+        {SIGQUIT, 0, true},      {SIGALRM, 0, true},        {SIGUSR1, 0, true},
+        {SIGUSR2, 0, true},      {SIGXCPU, 0, true},        {SIGVTALRM, 0, true},
+        {SIGPIPE, 0, false},     {SIGXFSZ, 0, false},       {SIGHUP, SIGHUP, false},
+        {SIGINT, SIGINT, false}, {SIGQUIT, SIGQUIT, false},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << strsignal(c.signal) << (c.ignored ? ", ignored" : ""));
         int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -404,7 +428,7 @@ TEST_F(RenderFiles, ASignalRemovesThePartialFile) {
             std::uintmax_t size = 0;
             for (const auto &e : fs::directory_iterator(dir)) {
                 std::error_code ec;
-                if (e.path().filename().string().find(".partial-") != std::string::npos)
+                if (is_partial_file(e.path()))
                     size = std::max<std::uintmax_t>(size, fs::file_size(e.path(), ec));
             }
             return size;
@@ -413,10 +437,10 @@ TEST_F(RenderFiles, ASignalRemovesThePartialFile) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_GE(partial_size(), 100000u) << "no partial file appeared";
         ::kill(pid, c.signal);
-        if (c.ignored) {
+        if (!c.ends) {
             // Still rendering a while later; SIGTERM then ends it as it would any render.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the ignored signal ended it";
+            EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the signal ended it";
             EXPECT_GE(partial_size(), 100000u);
             ::kill(pid, SIGTERM);
             EXPECT_EQ(exit_code_of(pid), 128 + SIGTERM) << read_bytes("stderr.txt");
@@ -425,6 +449,189 @@ TEST_F(RenderFiles, ASignalRemovesThePartialFile) {
         }
         EXPECT_EQ(files(), std::vector<std::string>{"long.score"});
     }
+}
+
+// A signal that lands as a render ends: either the render failed, exit 128 + N, and the file of
+// that name is what it was, or it succeeded, exit 0, and the file is the render; never a failure
+// reported with the new file in place. The signal comes at random times around the render's
+// usual length.
+TEST_F(RenderFiles, ASignalAsTheRenderEndsTellsWhatHappened) {
+    using namespace std::chrono;
+    write_text("score.txt", "new 0 1\nvs 1\nframes 20000\n");
+    ASSERT_EQ(run("score.txt -o ref.f64"), 0);
+    const std::string ref = read_bytes("ref.f64");
+    auto start_render = [&] {
+        int err = ::open(path("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = spawn(dir, {"score.txt", "-o", "out.f64"}, err);
+        ::close(err);
+        return pid;
+    };
+    const auto t0 = steady_clock::now();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(exit_code_of(start_render()), 0);
+    const auto usual = duration_cast<microseconds>(steady_clock::now() - t0) / 3;
+    std::mt19937_64 rng(bounce_test_seed());
+    std::uniform_int_distribution<long> when(usual.count() / 2, usual.count() * 3 / 2);
+    int failed = 0, succeeded = 0;
+    const auto stop_at = steady_clock::now() + seconds(4); // fewer runs in a slow (sanitizer) build
+    for (int i = 0; i < 150 && steady_clock::now() < stop_at; ++i) {
+        SCOPED_TRACE(testing::Message() << "run " << i << ", " << bounce_seed_note());
+        write_text("out.f64", "the earlier file");
+        const pid_t pid = start_render();
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(microseconds(when(rng)));
+        ::kill(pid, SIGTERM);
+        const int code = exit_code_of(pid);
+        const std::string now = read_bytes("out.f64");
+        if (code == 0) {
+            ++succeeded;
+            EXPECT_TRUE(now == ref) << "exit 0, but the file is not the render";
+        } else {
+            ++failed;
+            // Killed outright when it came before the handlers were in place.
+            EXPECT_TRUE(code == 128 + SIGTERM || code == 1000 + SIGTERM)
+                << code << ": " << read_bytes("stderr.txt");
+            EXPECT_TRUE(now == "the earlier file")
+                << "exit " << code << ", but the file is "
+                << (now == ref ? "the new render" : "neither the render nor the earlier file");
+        }
+        EXPECT_FALSE(leaves_a_partial_file(dir));
+        if (testing::Test::HasFailure()) break;
+    }
+    std::cout << "[          ] renders of about " << usual.count() << " us: " << failed
+              << " ended by the signal, " << succeeded << " done\n";
+}
+
+// A file-size limit (ulimit -f) is a failure of the machine like a full disk: "File too large",
+// exit 1, no hidden file left.
+TEST_F(RenderFiles, AFileSizeLimitFailsTheRender) {
+    write_text("big.score", "new 0 4\nframes 100000\n"); // 3.2 MB of samples
+    for (const std::string &out : {std::string("out.f64"), "out" + ext}) {
+        SCOPED_TRACE(out);
+        const std::string line = "ulimit -f 64 && " + command("big.score -o " + out);
+        std::string err;
+        EXPECT_EQ(run_line(line, &err), 1) << err;
+        EXPECT_NE(err.find(out + ": write failed: File too large"), std::string::npos) << err;
+        EXPECT_EQ(files(), std::vector<std::string>{"big.score"});
+    }
+}
+
+// Standard streams that are closed, full or read by no one: the render still writes exactly its
+// samples (no output file takes descriptor 2 and receives the console lines), and a console line
+// that cannot be written does not fail it.
+TEST_F(RenderFiles, ConsoleLinesThatCannotBeWrittenChangeNothing) {
+    // The fixture posts a line for the message it does not understand, once the output is open.
+    write_text("score.txt", "new 0 2\nframes 3000\n@0 3 foo 1\n@1500 3 foo 2\n");
+    ASSERT_EQ(run("score.txt -o ref" + ext), 0);
+    const std::string ref = read_bytes("ref" + ext);
+    const std::string base = bare_command("--plugin " + quoted(STANDIN_FIXTURE_PATH) +
+                                          " --class fixture.gain~ score.txt -o out" + ext);
+    // bare_command ends with its own redirection of stderr; these come after it.
+    const char *closings[] = {"2>&-", "0<&- 1>&- 2>&-", "1>&- 2>&-", "2>/dev/full"};
+    for (const char *closing : closings) {
+        SCOPED_TRACE(closing);
+        EXPECT_EQ(run_line(base + " " + closing), 0);
+        EXPECT_TRUE(read_bytes("out" + ext) == ref) << "the output differs";
+        fs::remove(dir / ("out" + ext));
+        EXPECT_FALSE(leaves_a_partial_file(dir));
+    }
+    {
+        SCOPED_TRACE("standard error a pipe that no one reads");
+        int p[2];
+        ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+        pid_t pid = spawn(dir, {"score.txt", "-o", "out" + ext}, p[1]);
+        ::close(p[0]);
+        ::close(p[1]);
+        EXPECT_EQ(exit_code_of(pid), 0);
+        EXPECT_TRUE(read_bytes("out" + ext) == ref) << "the output differs";
+        fs::remove(dir / ("out" + ext));
+        EXPECT_FALSE(leaves_a_partial_file(dir));
+    }
+    if (ext == ".wav") {
+        SCOPED_TRACE("-o - with standard output closed");
+        std::string err;
+        EXPECT_EQ(run("score.txt -o - >&-", &err), 2);
+        EXPECT_NE(err.find("-: standard output is closed"), std::string::npos) << err;
+    }
+}
+
+// The hidden file's name is short whatever the output's, so every name the file system takes is
+// written; one longer than it takes is refused up front, saying so.
+TEST_F(RenderFiles, TakesEveryNameTheFileSystemTakes) {
+    const long name_max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(name_max, 16);
+    write_text("score.txt", "new 0 1\nframes 7\n");
+    const std::string longest = std::string(static_cast<std::size_t>(name_max) - 4, 'a') + ".f64";
+    std::string err;
+    EXPECT_EQ(run("score.txt -o " + longest, &err), 0) << err;
+    EXPECT_EQ(read_output(longest, 1).frames, 7);
+    fs::remove(dir / longest);
+    const std::string too_long = "a" + longest;
+    EXPECT_EQ(run("score.txt -o " + too_long, &err), 2);
+    EXPECT_NE(err.find(too_long + ": the name is longer than the " + std::to_string(name_max) +
+                       " bytes this file system allows"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(files(), std::vector<std::string>{"score.txt"});
+}
+
+// A FIFO or device output swapped for something else between the renderer's look at it and its
+// open (here a copy of /dev/null, and in turns a hard link to one file and a symlink to another)
+// is refused, never written into: the two files keep every byte.
+TEST_F(RenderFiles, NeverWritesIntoAFileSwappedInForADevice) {
+    const std::string why = make_device(path("probe"), 1, 3);
+    if (!why.empty()) GTEST_SKIP() << why;
+    ::unlink(path("probe").c_str());
+    write_text("score.txt", "new 0 1\nframes 16\n");
+    const std::string original(4096, 'x');
+    write_text("linked", original);
+    write_text("pointed", original);
+    // The files as they were made: a rename over either name leaves these untouched.
+    const int linked = ::open(path("linked").c_str(), O_RDONLY);
+    const int pointed = ::open(path("pointed").c_str(), O_RDONLY);
+    ASSERT_GE(linked, 0);
+    ASSERT_GE(pointed, 0);
+    auto unchanged = [&original](int fd) {
+        std::string now(original.size() + 1, '\0');
+        return ::pread(fd, now.data(), now.size(), 0) == static_cast<ssize_t>(original.size()) &&
+               now.compare(0, original.size(), original) == 0;
+    };
+    ASSERT_EQ(make_device(path("t.f64"), 1, 3), "");
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        const std::string t = path("t.f64"), tmp = path("swap.tmp");
+        for (int turn = 0; !stop.load(); ++turn) {
+            ::unlink(tmp.c_str());
+            bool made = turn % 2 == 0   ? ::mknod(tmp.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0
+                        : turn % 4 == 1 ? ::link(path("linked").c_str(), tmp.c_str()) == 0
+                                        : ::symlink("pointed", tmp.c_str()) == 0;
+            if (made) ::rename(tmp.c_str(), t.c_str());
+        }
+    });
+    int refused = 0, renders = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (; renders < 300 && std::chrono::steady_clock::now() - start < std::chrono::seconds(4);
+         ++renders) {
+        std::string err;
+        const int code = run("score.txt -o t.f64", &err);
+        EXPECT_TRUE(code == 0 || code == 2) << code << ": " << err;
+        if (code == 2) {
+            ++refused;
+            EXPECT_NE(err.find("t.f64: it changed while it was opened"), std::string::npos) << err;
+        }
+        if (!unchanged(linked) || !unchanged(pointed)) break;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(unchanged(linked))
+        << "written into the hard-linked file after " << renders << " renders";
+    EXPECT_TRUE(unchanged(pointed))
+        << "written into the file a symlink named after " << renders << " renders";
+    std::cout << "[          ] " << renders << " renders, " << refused << " refused\n";
+    ::close(linked);
+    ::close(pointed);
+    EXPECT_FALSE(leaves_a_partial_file(dir));
 }
 
 // The progress line: on a terminal, once the render has run a second; never on a file; not for a

@@ -60,17 +60,29 @@ class RenderFixture : public ::testing::Test {
     // The command line that runs bounce-render with the fixture plug-in in the scratch directory,
     // its stderr into stderr.txt.
     std::string command(const std::string &args) const {
+        return bare_command("--plugin " + quoted(STANDIN_FIXTURE_PATH) + " --class fixture.gain~ " +
+                            args);
+    }
+
+    // The same with nothing but `args`: the plug-in beside the program, standard output into
+    // stdout.txt as well.
+    std::string bare_command(const std::string &args, bool keep_stdout = true) const {
+        const std::string out = keep_stdout ? "" : " > " + quoted(path("stdout.txt"));
 #if defined(_WIN32)
-        // cmd.exe: double quotes, and one more pair around the whole line, which cmd /c strips.
-        auto native = [](const std::string &p) {
-            return std::filesystem::path(p).make_preferred().string();
-        };
-        return "\"cd /d \"" + native(dir.string()) + "\" && \"" + native(BOUNCE_RENDER_PATH) +
-               "\" --plugin \"" + native(STANDIN_FIXTURE_PATH) + "\" --class fixture.gain~ " +
-               args + " 2> \"" + native(path("stderr.txt")) + "\"\"";
+        // cmd.exe: one more pair of quotes around the whole line, which cmd /c strips.
+        return "\"cd /d " + quoted(dir.string()) + " && " + quoted(BOUNCE_RENDER_PATH) + " " +
+               args + out + " 2> " + quoted(path("stderr.txt")) + "\"";
 #else
-        return "'" + std::string(BOUNCE_RENDER_PATH) + "' --plugin '" + STANDIN_FIXTURE_PATH +
-               "' --class fixture.gain~ " + args + " 2> '" + path("stderr.txt") + "'";
+        return quoted(BOUNCE_RENDER_PATH) + " " + args + out + " 2> " + quoted(path("stderr.txt"));
+#endif
+    }
+
+    // A path quoted for the shell that runs the command lines.
+    static std::string quoted(const std::string &p) {
+#if defined(_WIN32)
+        return "\"" + std::filesystem::path(p).make_preferred().string() + "\"";
+#else
+        return "'" + p + "'";
 #endif
     }
 
@@ -79,13 +91,25 @@ class RenderFixture : public ::testing::Test {
     // waited for.
     int run(const std::string &args, std::string *err = nullptr,
             const std::string &beside = "") const {
+        return run_line(command(args), err, beside);
+    }
+
+    // Runs bounce-render with `args` alone (bare_command); its stdout in *out, stderr in *err.
+    int run_bare(const std::string &args, std::string *out, std::string *err) const {
+        const int code = run_line(bare_command(args, false), err);
+        *out = read_bytes("stdout.txt");
+        return code;
+    }
+
+    int run_line(const std::string &command_line, std::string *err = nullptr,
+                 const std::string &beside = "") const {
 #if defined(_WIN32)
         (void)beside;
-        int status = std::system(command(args).c_str());
+        int status = std::system(command_line.c_str());
         int code = status; // the program's exit code itself
 #else
         std::string line = "cd '" + dir.string() + "' && { " +
-                           (beside.empty() ? "" : "{ " + beside + " & } ; ") + command(args) +
+                           (beside.empty() ? "" : "{ " + beside + " & } ; ") + command_line +
                            "; s=$?; wait; exit $s; }";
         int status = std::system(line.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -101,12 +125,13 @@ class RenderFixture : public ::testing::Test {
         return out;
     }
 
-    // The names in the scratch directory, hidden ones too, but for stderr.txt: the test's own
-    // files, and whatever the renderer left.
+    // The names in the scratch directory, hidden ones too, but for stderr.txt and stdout.txt: the
+    // test's own files, and whatever the renderer left.
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         for (const auto &e : std::filesystem::directory_iterator(dir))
-            if (e.path().filename() != "stderr.txt") names.push_back(e.path().filename().string());
+            if (e.path().filename() != "stderr.txt" && e.path().filename() != "stdout.txt")
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

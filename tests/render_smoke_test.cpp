@@ -2,6 +2,7 @@
 // the events land, and how it fails.
 #include "render_fixture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -173,6 +174,118 @@ TEST_F(RenderSmoke, FailsWithExitTwoAndNoOutput) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(files(), (std::vector<std::string>{"in" + ext, "score.txt"}));
     }
+}
+
+// The command line read as getopt_long reads it: long options with `=` or a separate value,
+// short ones with their value attached, `--` before a score whose name starts with a dash, the
+// options in any order around the score.
+TEST_F(RenderSmoke, ReadsTheCommandLineTheUsualWay) {
+    write_text("score.txt", "new 0 1\nvs 3\nframes 7\n");
+    write_text("-dash.txt", "new 0 1\nvs 2\nframes 5\n");
+    const std::string fixture = quoted(STANDIN_FIXTURE_PATH);
+    struct {
+        const char *name;
+        std::string args;
+        std::vector<double> expected; // out.f64
+    } cases[] = {
+        {"long options with =",
+         "--plugin=" + fixture + " --class=fixture.gain~ --frames=4 --output=out.f64 score.txt",
+         {3, 3, 3, 1}},
+        {"short options with the value attached",
+         "-oout.f64 --plugin " + fixture + " --class fixture.gain~ score.txt",
+         {3, 3, 3, 3, 3, 3, 1}},
+        {"options after the score",
+         "score.txt --plugin " + fixture + " --class fixture.gain~ -o out.f64",
+         {3, 3, 3, 3, 3, 3, 1}},
+        {"-- before a score named with a dash",
+         "--plugin " + fixture + " --class fixture.gain~ -o out.f64 -- -dash.txt",
+         {2, 2, 2, 2, 1}},
+        {"the last of a repeated option",
+         "--plugin " + fixture +
+             " --class fixture.gain~ --frames 2 --frames 3 -o out.f64 score.txt",
+         {3, 3, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out, err;
+        ASSERT_EQ(run_bare(c.args, &out, &err), 0) << err;
+        EXPECT_EQ(read_output("out.f64", 1).samples, c.expected);
+        std::filesystem::remove(path("out.f64"));
+    }
+}
+
+// --version and --help write to standard output and exit 0; faulty command lines exit 2 with a
+// message and the usage, and leave no file.
+TEST_F(RenderSmoke, AnswersVersionAndHelpAndRefusesFaultyCommandLines) {
+    std::string out, err;
+    EXPECT_EQ(run_bare("--version", &out, &err), 0) << err;
+    EXPECT_EQ(out.rfind("bounce-render ", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(run_bare("--help", &out, &err), 0) << err;
+    EXPECT_NE(out.find("usage: bounce-render"), std::string::npos) << out;
+    EXPECT_NE(out.find("--version"), std::string::npos) << out;
+
+    write_text("score.txt", "new 0 1\nframes 7\n");
+    write_text("-dash.txt", "new 0 1\nframes 7\n");
+    struct {
+        std::string args;
+        const char *message; // a part of stderr, which also holds the usage
+    } cases[] = {
+        {"score.txt -o out.f64 --frames", "--frames needs a count"},
+        {"score.txt -o out.f64 --frames=-1", "--frames needs a count"},
+        {"score.txt -o out.f64 --channels=0", "--channels needs a count from 1 to 65535"},
+        {"score.txt -o", "-o needs a file"},
+        {"score.txt -o out.f64 --bogus", "unknown option --bogus"},
+        {"score.txt -o out.f64 -x", "unknown option -x"},
+        {"score.txt -o out.f64 --version=2", "--version takes no value"},
+        {"-o out.f64 -dash.txt", "unknown option -d"},
+        {"score.txt other.txt -o out.f64", "more than one score"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run_bare(c.args, &out, &err), 2);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("usage:"), std::string::npos) << err;
+        EXPECT_EQ(files(), (std::vector<std::string>{"-dash.txt", "score.txt"}));
+    }
+}
+
+// An output named for another format is refused before anything is loaded or rendered, whatever
+// else is wrong; .wav and .f64 are told apart in any case of letters.
+TEST_F(RenderSmoke, RefusesAnOutputNamedForAnotherFormat) {
+    write_text("score.txt", "new 0 1\nframes 7\n");
+    for (const char *name : {"out.mp3", "out", "out.wav.tmp", "out.", "out.f32"}) {
+        SCOPED_TRACE(name);
+        std::string err;
+        EXPECT_EQ(
+            run(std::string("score.txt -o ") + name + " --plugin /nonexistent/plugin.so", &err), 2);
+        EXPECT_EQ(err.find("plug-in"), std::string::npos) << err;
+        EXPECT_NE(err.find(std::string(name) + ": the output's name must end in .wav or .f64"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(files(), std::vector<std::string>{"score.txt"});
+    }
+    ASSERT_EQ(run("score.txt -o OUT.F64"), 0);
+    EXPECT_EQ(read_output("OUT.F64", 1).frames, 7);
+    if (ext == ".wav") {
+        ASSERT_EQ(run("score.txt -o Out.Wav"), 0);
+        EXPECT_EQ(read_output("Out.Wav", 0).frames, 7);
+    }
+}
+
+// -q leaves out the lines the plug-in posts as it loads, and nothing else: the real plug-in's
+// load lines, then a bang's lines during the render.
+TEST_F(RenderSmoke, QuietLeavesOutTheLoadLinesOnly) {
+    write_text("bang.score", "new 1\nframes 64\n@0 0 bang\n");
+    std::string out, loud, quiet;
+    ASSERT_EQ(run_bare("bang.score -o out.f64", &out, &loud), 0) << loud;
+    ASSERT_EQ(run_bare("-q bang.score -o quiet.f64", &out, &quiet), 0) << quiet;
+    EXPECT_NE(quiet.find("bang does nowt"), std::string::npos) << quiet;
+    ASSERT_GT(loud.size(), quiet.size()) << loud;
+    const std::string load_lines = loud.substr(0, loud.size() - quiet.size());
+    EXPECT_EQ(loud, load_lines + quiet);
+    EXPECT_NE(load_lines.find("tovi.bounce~"), std::string::npos) << load_lines;
+    EXPECT_EQ(read_bytes("out.f64"), read_bytes("quiet.f64"));
 }
 
 TEST_F(RenderSmoke, UsageErrorsExitTwo) {

@@ -20,11 +20,13 @@ if(TARGET bounce_render_lib)
   gtest_discover_tests(score_tests DISCOVERY_TIMEOUT 60)
 
   add_executable(render_smoke_tests render_smoke_test.cpp render_files_test.cpp)
-  target_link_libraries(render_smoke_tests PRIVATE bounce_render_lib GTest::gtest_main)
+  target_link_libraries(render_smoke_tests PRIVATE bounce_render_lib bounce_test_support
+                        GTest::gtest_main)
   target_compile_definitions(render_smoke_tests PRIVATE
     STANDIN_FIXTURE_PATH="$<TARGET_FILE:standin_fixture>"
     BOUNCE_RENDER_PATH="$<TARGET_FILE:bounce-render>"
     SCRATCH_DIR="${CMAKE_CURRENT_BINARY_DIR}/render_smoke")
-  add_dependencies(render_smoke_tests standin_fixture bounce-render)
+  # The renderer finds the real plug-in beside itself where a test gives no --plugin.
+  add_dependencies(render_smoke_tests standin_fixture bounce-render bounce)
   gtest_discover_tests(render_smoke_tests DISCOVERY_TIMEOUT 60)
 endif()
