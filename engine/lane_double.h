@@ -1,5 +1,6 @@
 // One double as a lane type, for the plain loop's use of the formulas written over lane types
-// (ptr_corner.h). The kernels never include it: they bring lane types of their own.
+// (ptr_corner.h, motion_formulas.h). The kernels never include it: they bring lane types of their
+// own.
 #pragma once
 
 #include "bounce_types.h"
@@ -7,9 +8,12 @@
 struct lane_double {
     using vd = t_double;
     using mask = bool;
+    static vd set1(t_double a) { return a; }
     static vd add(vd a, vd b) { return a + b; }
     static vd sub(vd a, vd b) { return a - b; }
     static vd mul(vd a, vd b) { return a * b; }
     static vd div(vd a, vd b) { return a / b; }
     static vd blend(mask m, vd a, vd b) { return m ? a : b; }
+    static mask lt(vd a, vd b) { return a < b; }
+    static mask le(vd a, vd b) { return a <= b; }
 };

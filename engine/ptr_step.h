@@ -6,6 +6,7 @@
 
 #include "bounce_record.h"
 #include "lane_double.h"
+#include "motion_formulas.h"
 #include "ptr_corner.h"
 #include "voice_motion.h"
 
@@ -35,7 +36,7 @@ inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t
     const t_double b = falling_slope(memo, grad);
     const t_double slope = rising ? grad : b;
     const t_double start = ball;
-    const t_double p = (slope + slope) * t + start;
+    const t_double p = motion_move<lane_double>(slope, t) + start;
     output = p;
     ball = p;
     // A ball that a bound has already passed (it moved, or the ball started outside) has no
@@ -44,21 +45,21 @@ inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t
     bool beyond_bound = false;
     bool turned = false;
     if (rising) {
-        if (p > hi - grad * t) {
+        if (ptr_turns_up<lane_double>(p, hi, motion_half<lane_double>(grad, t))) {
             beyond_bound = start > hi;
             if (!beyond_bound) output = ptr_correctmax(p, grad, b, t, lo, hi);
             // Still short of hi this lands above it; the clamp then puts the ball on hi.
             const t_double b_over_grad =
                 recall(memo.turn_up, grad, [b](t_double g) { return b / g; });
-            ball = (p - hi) * b_over_grad + hi;
+            ball = motion_fold<lane_double>(p, hi, b_over_grad);
             direction = -1;
             turned = !beyond_bound;
             redirect_voice_above(mo, v);
         }
-    } else if (lo - b * t > p) {
+    } else if (ptr_turns_down<lane_double>(p, lo, motion_half<lane_double>(b, t))) {
         beyond_bound = start < lo;
         if (!beyond_bound) output = ptr_correctmin(p, grad, b, t, lo, hi);
-        ball = fold_up_ratio(memo, grad, b) * (p - lo) + lo;
+        ball = motion_fold<lane_double>(p, lo, fold_up_ratio(memo, grad, b));
         direction = 1;
         turned = !beyond_bound;
         redirect_voice_below(mo, v);

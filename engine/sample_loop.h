@@ -8,6 +8,7 @@
 #include "dc_blocker.h"
 #include "double_bits.h"
 #include "inlet_layout.h"
+#include "lane_double.h"
 #include "limiter.h"
 #include "memo.h"
 #include "relaxed.h"
@@ -136,7 +137,7 @@ bounce_derive_voice(bounce_state *x, const bounce_motion &m, const bounce_block_
 
     t_double a;
     if (vio.symm) {
-        a = symmetry_gradient(vio.symm[frame]);
+        a = symmetry_gradient<lane_double>(vio.symm[frame]);
     } else {
         a = load_relaxed(x->grad[v]);
     }

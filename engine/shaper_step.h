@@ -6,6 +6,8 @@
 
 #include "bounce_record.h"
 #include "double_bits.h"
+#include "lane_double.h"
+#include "motion_formulas.h"
 #include "relaxed.h"
 #include "voice_motion.h"
 
@@ -28,21 +30,21 @@ inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double l
     t_int direction = mo.direction[v];
 
     if (direction == 1) {
-        ball = (grad + grad) * t + ball;
+        ball = motion_move<lane_double>(grad, t) + ball;
         // A move that ends exactly on the bound counts as a turn.
-        if (ball >= hi) {
+        if (shaper_turns_up<lane_double>(ball, hi)) {
             const t_double b_over_a =
                 recall(x->memo[v].rise_ratio, grad, [](t_double g) { return -1.0 / (g - 1.0); });
             // The overshoot is run back down at the falling slope.
-            ball = (ball - hi) * b_over_a + hi;
+            ball = motion_fold<lane_double>(ball, hi, b_over_a);
             direction = -1;
             redirect_voice_above(mo, v);
         }
     } else {
         const t_double b = falling_slope(x->memo[v], grad);
-        ball = (b + b) * t + ball;
-        if (lo >= ball) {
-            ball = (ball - lo) * fold_up_ratio(x->memo[v], grad, b) + lo;
+        ball = motion_move<lane_double>(b, t) + ball;
+        if (shaper_turns_down<lane_double>(ball, lo)) {
+            ball = motion_fold<lane_double>(ball, lo, fold_up_ratio(x->memo[v], grad, b));
             direction = 1;
             redirect_voice_below(mo, v);
         }

@@ -17,7 +17,9 @@
 // moves to.
 #pragma once
 
+#include "motion_formulas.h"
 #include "ptr_corner.h"
+#include "symmetry.h"
 #include "wavefront_job.h"
 
 #include <cstdint>
@@ -55,10 +57,7 @@ constexpr t_double kPaddingFrequency = 1.0;
 constexpr t_double kLeastWidth = 0.0044 * 1.000001;
 constexpr t_double kLeastFrequency = 0.001;
 constexpr int kTableLast = 2047;
-// What a symmetry signal's sample makes of the gradient (as the plain loop's symmetry_gradient),
-// and the limiter's margins (limiter.h, wavefront_loop.cpp).
-constexpr t_double kLeastSymmetry = 0.001, kMostSymmetry = 0.999;
-constexpr t_double kGradientAtLeast = 1000.0, kGradientAtMost = 1.001001001001001;
+// The limiter's margins (limiter.h, wavefront_loop.cpp).
 constexpr t_double kLimiterMargin = 1.000001, kTightLimiterMargin = 1.0 + 0x1p-50;
 // What a lane without a voice reads as its gradient: any value that is never rare.
 constexpr t_double kPaddingGradient = 2.0;
@@ -335,8 +334,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         const vd limit = V::mul(V::mul(g.lk4, t), g.margin);
         rare = V::or_(rare, V::lt(width, V::max(limit, V::set1(kLeastWidth))));
         const vd slope = V::blend(r0, g.a, g.b);
-        move = V::mul(V::add(slope, slope), t);
-        off = V::mul(slope, t);
+        move = motion_move<V>(slope, t);
+        off = motion_half<V>(slope, t);
     }
 
     // What one vector of lanes carries through a step: its range, its moves, the results of its
@@ -437,10 +436,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             in[l] = symm_at[p][j][l] + at;
         }
         const vd s = V::gather_at(in);
-        const vd held = V::blend(V::lt(s, V::set1(kLeastSymmetry)), V::set1(kGradientAtLeast),
-                                 V::blend(V::lt(V::set1(kMostSymmetry), s),
-                                          V::set1(kGradientAtMost), V::div(V::set1(1.0), s)));
-        return V::blend(V::load(symm_lanes[p][j]), held, s);
+        return V::blend(V::load(symm_lanes[p][j]), symmetry_gradient<V>(s), s);
     }
 
     // The moves at the block's frequency, or at the frame's: capped where the width is below
@@ -533,19 +529,18 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         vd turn_up, turn_dn;
         if constexpr (MODE == 1) {
             // Half a frame early: the corner falls inside this frame's window.
-            turn_up = V::lt(V::sub(w.hi, w.gt), w.pos);
-            turn_dn = V::lt(w.pos, V::sub(w.lo, w.bt));
+            turn_up = ptr_turns_up<V>(w.pos, w.hi, w.gt);
+            turn_dn = ptr_turns_down<V>(w.pos, w.lo, w.bt);
         } else {
-            turn_up = V::le(w.hi, w.pos);
-            turn_dn = V::le(w.pos, w.lo);
+            turn_up = shaper_turns_up<V>(w.pos, w.hi);
+            turn_dn = shaper_turns_down<V>(w.pos, w.lo);
         }
         w.u = V::and_(turn_up, w.r0);
         w.d = V::andnot(w.r0, turn_dn);
         const vd turn = V::or_(w.u, w.d);
         w.rare = V::or_(w.rare, V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
         w.bound = V::blend(w.r0, w.hi, w.lo);
-        const vd folded =
-            V::add(V::mul(V::sub(w.pos, w.bound), V::blend(w.r0, w.g.rup, w.g.rdn)), w.bound);
+        const vd folded = motion_fold<V>(w.pos, w.bound, V::blend(w.r0, w.g.rup, w.g.rdn));
         const vd q = V::blend(turn, folded, w.pos);
         w.nb = V::min(w.hi, V::max(w.lo, q));
         w.nr = V::xor_(w.r0, turn);

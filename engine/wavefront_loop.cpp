@@ -15,6 +15,7 @@
 #include "inlet_layout.h"
 #include "lane_double.h"
 #include "memo.h"
+#include "motion_formulas.h"
 #include "ptr_corner.h"
 #include "ptr_step.h"
 #include "relaxed.h"
@@ -223,10 +224,10 @@ void wavefront_rows(wavefront_cache &c) {
             r[wf_hi] = valid ? c.hi : inf;
             r[wf_nottop] = wavefront_mask(v != c.n - 1);
             r[wf_voice] = valid ? static_cast<t_double>(v) : inf;
-            r[wf_g2t] = (vc.grad + vc.grad) * vc.t;
-            r[wf_b2t] = (vc.b + vc.b) * vc.t;
-            r[wf_gt] = vc.grad * vc.t;
-            r[wf_bt] = vc.b * vc.t;
+            r[wf_g2t] = motion_move<lane_double>(vc.grad, vc.t);
+            r[wf_b2t] = motion_move<lane_double>(vc.b, vc.t);
+            r[wf_gt] = motion_half<lane_double>(vc.grad, vc.t);
+            r[wf_bt] = motion_half<lane_double>(vc.b, vc.t);
             r[wf_least] = vc.least_width;
             r[wf_cap] = vc.cap_width;
             r[wf_f0] = valid ? vc.f0 : kWavefrontPaddingFrequency;
@@ -322,7 +323,7 @@ bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefron
         b.symm_moving[v] =
             b.symm_conn[v] && !wavefront_held(ins[symmetry_inlet(n, v)], frames, symmetry);
         b.grad[v] = b.symm_moving[v] ? kMovingSymmetryRowGradient
-                    : b.symm_conn[v] ? symmetry_gradient(symmetry)
+                    : b.symm_conn[v] ? symmetry_gradient<lane_double>(symmetry)
                                      : load_relaxed(x->grad[v]);
         b.shape[v] = x->mode == 0 ? load_relaxed(x->shape[v]) : 0.0;
         // A frequency above this would be capped on every frame; a NaN or one below the floor
