@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -243,20 +244,43 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // come from the rows.
     using corner_parts = ptr_corner_parts<V>;
 
-    // A lane's slopes and what the motion derives from them: from the rows, or per frame from a
-    // symmetry signal. amb = a - b, bma = b - a, apb = a + b.
-    struct lane_slopes {
-        vd a, b, amb, bma, apb;
-        vd lk4, margin; // the limiter's test: 4 limit_k and its margin
-        vd rup, rdn;    // the fold-back ratios at the upper and the lower bound
+    // A lane's slopes and what the motion derives from them (amb = a - b, bma = b - a, apb = a +
+    // b; 4 limit_k and the margin of the limiter's test; the fold-back ratios at the upper and the
+    // lower bound): per frame from a symmetry signal, or from the rows, read where they are used
+    // so that they hold no register in between.
+    struct value_slopes {
+        vd a_, b_, amb_, bma_, apb_, lk4_, margin_, rup_, rdn_;
+        [[gnu::always_inline]] vd a() const { return a_; }
+        [[gnu::always_inline]] vd b() const { return b_; }
+        [[gnu::always_inline]] vd amb() const { return amb_; }
+        [[gnu::always_inline]] vd bma() const { return bma_; }
+        [[gnu::always_inline]] vd apb() const { return apb_; }
+        [[gnu::always_inline]] vd lk4() const { return lk4_; }
+        [[gnu::always_inline]] vd margin() const { return margin_; }
+        [[gnu::always_inline]] vd rup() const { return rup_; }
+        [[gnu::always_inline]] vd rdn() const { return rdn_; }
     };
-    [[gnu::always_inline]] inline lane_slopes stored_slopes(int p, int j) const {
-        return {c(wf_grad, p, j),   c(wf_b, p, j),   c(wf_amb, p, j),
-                c(wf_bma, p, j),    c(wf_apb, p, j), c(wf_lk4, p, j),
-                c(wf_margin, p, j), c(wf_rup, p, j), c(wf_rdn, p, j)};
+    struct row_slopes {
+        const t_double *at; // the lane vector's place in the first field of the rows
+        [[gnu::always_inline]] vd row(wavefront_field f) const {
+            return V::load(at + f * kWavefrontRowLanes);
+        }
+        [[gnu::always_inline]] vd a() const { return row(wf_grad); }
+        [[gnu::always_inline]] vd b() const { return row(wf_b); }
+        [[gnu::always_inline]] vd amb() const { return row(wf_amb); }
+        [[gnu::always_inline]] vd bma() const { return row(wf_bma); }
+        [[gnu::always_inline]] vd apb() const { return row(wf_apb); }
+        [[gnu::always_inline]] vd lk4() const { return row(wf_lk4); }
+        [[gnu::always_inline]] vd margin() const { return row(wf_margin); }
+        [[gnu::always_inline]] vd rup() const { return row(wf_rup); }
+        [[gnu::always_inline]] vd rdn() const { return row(wf_rdn); }
+    };
+    using lane_slopes = std::conditional_t<SYM, value_slopes, row_slopes>;
+    [[gnu::always_inline]] inline row_slopes stored_slopes(int p, int j) const {
+        return {&rows[p * S + (j - 1) * W]};
     }
     // The slopes of gradient input a, with the divisions of the plain loop's memos.
-    [[gnu::always_inline]] static lane_slopes slopes_of(vd a) {
+    [[gnu::always_inline]] static value_slopes slopes_of(vd a) {
         const vd one = V::set1(1.0), two = V::set1(2.0);
         const vd am1 = V::sub(a, one);
         const vd b = V::div(V::xor_(a, V::set1(-0.0)), am1);
@@ -280,15 +304,18 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 V::blend(r0, c(wf_up_c1, p, j), c(wf_dn_c1, p, j))};
     }
     // The same at t cycles per frame.
-    [[gnu::always_inline]] static corner_parts parts_at(const lane_slopes &g, vd r0, vd t) {
-        return ptr_corner_parts_at<V>(V::blend(r0, g.a, g.b), V::blend(r0, g.bma, g.amb), g.apb, t);
+    template <class G>
+    [[gnu::always_inline]] static corner_parts parts_at(const G &g, vd r0, vd t) {
+        return ptr_corner_parts_at<V>(V::blend(r0, g.a(), g.b()), V::blend(r0, g.bma(), g.amb()),
+                                      g.apb(), t);
     }
 
     // The corner of each lane, as if it turned at bound.
-    [[gnu::always_inline]] static vd corner_at(const lane_slopes &g, const corner_parts &k, vd r0,
-                                               vd pos, vd bound) {
-        return ptr_corner_at<V>(k, V::blend(r0, g.bma, g.amb), V::blend(r0, g.amb, g.bma), r0, pos,
-                                bound);
+    template <class G>
+    [[gnu::always_inline]] static vd corner_at(const G &g, const corner_parts &k, vd r0, vd pos,
+                                               vd bound) {
+        return ptr_corner_at<V>(k, V::blend(r0, g.bma(), g.amb()), V::blend(r0, g.amb(), g.bma()),
+                                r0, pos, bound);
     }
 
     // The lanes of one vector that a rare voice-frame takes through the plain code: the range and
@@ -329,11 +356,12 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // which mode 1 turns, for each lane's direction: the plain step's products, as
     // (grad + grad) t and grad t rising, (b + b) t and b t falling. The limiter's threshold is
     // (4 limit_k) t m, which is limit_k (4t) m exactly.
-    [[gnu::always_inline]] static void moves_at(const lane_slopes &g, vd r0, vd t, vd width,
-                                                vd &move, vd &off, vd &rare) {
-        const vd limit = V::mul(V::mul(g.lk4, t), g.margin);
+    template <class G>
+    [[gnu::always_inline]] static void moves_at(const G &g, vd r0, vd t, vd width, vd &move,
+                                                vd &off, vd &rare) {
+        const vd limit = V::mul(V::mul(g.lk4(), t), g.margin());
         rare = V::or_(rare, V::lt(width, V::max(limit, V::set1(kLeastWidth))));
-        const vd slope = V::blend(r0, g.a, g.b);
+        const vd slope = V::blend(r0, g.a(), g.b());
         move = motion_move<V>(slope, t);
         off = motion_half<V>(slope, t);
     }
@@ -466,10 +494,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (SYM) {
                 w.g = slopes_of(symmetry_input<MASKED>(P, j, h));
                 // A symmetry that is not a number is the plain code's to limit.
-                w.rare = V::or_(w.rare, V::neq(w.g.a, w.g.a));
+                w.rare = V::or_(w.rare, V::neq(w.g.a(), w.g.a()));
                 if constexpr (ST) {
-                    V::store(&staged_a[P][slot][(j - 1) * W], w.g.a);
-                    V::store(&staged_b[P][slot][(j - 1) * W], w.g.b);
+                    V::store(&staged_a[P][slot][(j - 1) * W], w.g.a());
+                    V::store(&staged_b[P][slot][(j - 1) * W], w.g.b());
                 }
             } else {
                 w.g = stored_slopes(P, j);
@@ -540,7 +568,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         const vd turn = V::or_(w.u, w.d);
         w.rare = V::or_(w.rare, V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
         w.bound = V::blend(w.r0, w.hi, w.lo);
-        const vd folded = motion_fold<V>(w.pos, w.bound, V::blend(w.r0, w.g.rup, w.g.rdn));
+        const vd folded = motion_fold<V>(w.pos, w.bound, V::blend(w.r0, w.g.rup(), w.g.rdn()));
         const vd q = V::blend(turn, folded, w.pos);
         w.nb = V::min(w.hi, V::max(w.lo, q));
         w.nr = V::xor_(w.r0, turn);
@@ -571,7 +599,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             V::store(r.rising, w.r0);
             V::store(r.fold, w.f_old);
             V::store(r.fold_rising, fold_rising[P][j]);
-            V::store(r.grad, w.g.a);
+            V::store(r.grad, w.g.a());
             V::store(r.new_ball, w.nb);
             V::store(r.new_rising, w.nr);
             V::store(r.new_fold, w.nf);
