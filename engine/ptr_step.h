@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "made_nan.h"
 #include "voice_motion.h"
 
 #include <cmath>
@@ -44,10 +45,12 @@ inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t
     if (rising) {
         if (p > hi - grad * t) {
             beyond_bound = start > hi;
-            if (!beyond_bound) output = ptr_correctmax(p, grad, b, t, lo, hi);
+            // Infinite slopes or bounds can make a NaN corner.
+            if (!beyond_bound)
+                output = made_nan_as_x86(ptr_correctmax(p, grad, b, t, lo, hi), p, grad, b, t, hi);
             // Still short of hi this lands above it; the clamp then puts the ball on hi.
-            const t_double b_over_grad =
-                recall(memo.turn_up, grad, [b](t_double g) { return b / g; });
+            const t_double b_over_grad = recall(
+                memo.turn_up, grad, [b](t_double g) { return made_nan_as_x86(b / g, b, g); });
             ball = (p - hi) * b_over_grad + hi;
             direction = -1;
             turned = !beyond_bound;
@@ -55,7 +58,8 @@ inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t
         }
     } else if (lo - b * t > p) {
         beyond_bound = start < lo;
-        if (!beyond_bound) output = ptr_correctmin(p, grad, b, t, lo, hi);
+        if (!beyond_bound)
+            output = made_nan_as_x86(ptr_correctmin(p, grad, b, t, lo, hi), p, grad, b, t, lo);
         ball = fold_up_ratio(memo, grad, b) * (p - lo) + lo;
         direction = 1;
         turned = !beyond_bound;

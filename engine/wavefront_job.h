@@ -146,7 +146,14 @@ struct wavefront_job {
     void *context;
 };
 
-// The kernels: SSE2 on every x86 build, 256-bit where wavefront_avx_available() says so.
+// The kernels: SSE2 on every x86 build, 256-bit where wavefront_avx_available() says so; NEON on
+// 64-bit ARM, SIMD128 in a WebAssembly module built with it. A build without any of them runs
+// the plain loop.
+#if defined(__SSE2__) || defined(_M_X64) || defined(__aarch64__) || defined(__wasm_simd128__)
+#define BOUNCE_WAVEFRONT_KERNELS 1
+#endif
 void wavefront_run_sse2(wavefront_job &job);
 void wavefront_run_avx(wavefront_job &job);
 bool wavefront_avx_available();
+void wavefront_run_neon(wavefront_job &job);
+void wavefront_run_simd128(wavefront_job &job);

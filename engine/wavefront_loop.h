@@ -19,6 +19,7 @@
 #include "sample_loop.h"
 #include "shaper_step.h"
 #include "voice_motion.h"
+#include "wavefront_crossover.h"
 #include "wavefront_job.h"
 
 #include <bit>
@@ -26,9 +27,6 @@
 #include <cstdint>
 #include <limits>
 
-// Fewer voices leave too little independent work per step for the wavefront to pay (measured:
-// two voices run faster in the plain loop, three faster along the wavefront).
-constexpr t_int kWavefrontLeastVoices = 3;
 // Up to four voices, two to a parity, fill an SSE2 vector as well as a 256-bit one half-empty;
 // from five the 256-bit kernel steps one vector a parity where SSE2 steps two or three.
 constexpr t_int kWavefrontWideVoices = 5;
@@ -244,9 +242,9 @@ inline void wavefront_rows(wavefront_cache &c) {
 // Renders the block and returns true, or returns false having changed nothing, when the block
 // is one for bounce_perform64.
 template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **outs, long frames) {
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(BOUNCE_WAVEFRONT_KERNELS)
     const t_int n = x->voice_count;
-    if (n < kWavefrontLeastVoices || n > kWavefrontMaxVoices || frames < 1) return false;
+    if (n < wavefront_least_voices(x->mode) || n > kWavefrontMaxVoices || frames < 1) return false;
     if (load_relaxed(x->fm_on) || load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn))
         return false;
     const t_double srate = load_relaxed(x->srate);
@@ -346,7 +344,13 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
     if (wide) {
         wavefront_run_avx(job);
     } else {
+#if defined(__aarch64__)
+        wavefront_run_neon(job);
+#elif defined(__wasm_simd128__)
+        wavefront_run_simd128(job);
+#else
         wavefront_run_sse2(job);
+#endif
     }
 
     for (t_int v = 0; v < n; ++v) {

@@ -383,7 +383,14 @@ def main():
     p.add_argument("--renderer")
     p.add_argument("--work")
     p.add_argument("--case")
+    p.add_argument("--pd", help="the Pd program to run (default: pd on the PATH); NONE: a "
+                   "cross build that has no Pd of its architecture")
     args = p.parse_args()
+    if args.pd == "NONE":
+        print("SKIP: no Pd of the build's architecture was given (BOUNCE_PD_ROOT)")
+        return h.SKIP
+    if args.pd:
+        h.PD_PROGRAM = args.pd
     if not h.find_pd():
         print("SKIP: pd is not installed (Debian: puredata-core)")
         return h.SKIP

@@ -1,0 +1,22 @@
+// Where the wavefront loop starts to pay, by target: the least voice count a block needs to take
+// a kernel, in each mode. Fewer voices leave too little independent work per step.
+#pragma once
+
+#include "bounce_types.h"
+
+#if defined(__wasm_simd128__)
+// WebAssembly, measured in Node and in Chromium (docs/performance.md).
+constexpr t_int kWavefrontLeastVoicesShaper = 3;
+constexpr t_int kWavefrontLeastVoicesPtr = 3;
+#else
+// x86 and 64-bit ARM. Measured on x86-64: two voices run faster in the plain loop, three faster
+// along the wavefront. ARM is tested under emulation only, where times mean nothing: it keeps
+// the x86 figures.
+constexpr t_int kWavefrontLeastVoicesShaper = 3;
+constexpr t_int kWavefrontLeastVoicesPtr = 3;
+#endif
+
+// mode: 0 shaper, anything else PTR.
+constexpr t_int wavefront_least_voices(t_int mode) {
+    return mode == 0 ? kWavefrontLeastVoicesShaper : kWavefrontLeastVoicesPtr;
+}
