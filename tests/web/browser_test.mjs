@@ -6,7 +6,8 @@
 //
 // It checks that the page loads with no console error and no failed request; that every score of
 // tests/cross, rendered in the page, gives bounce-render's output bit for bit (float64, and the
-// float32 WAV the page offers) with the same console text; that the worklet's offline render of
+// float32 WAV the page offers) with the same console text, with the SIMD module and again, on a
+// page where the SIMD probe fails, with the module without SIMD; that the worklet's offline render of
 // the page's settings equals the score of those settings, that a frequency change changes it and
 // that three voices give three channels; that bad input gets a visible message and changes
 // nothing; and that the running page draws its balls (the screenshot it takes is not blank).
@@ -164,7 +165,7 @@ async function render_score_in_page(page, name, text, input) {
   })()`);
 }
 
-async function compare_scores(page, o) {
+async function compare_scores(page, o, module = 'bounce_simd.wasm') {
   const input = fs.readFileSync(o.input);
   const dir = path.join(repo, 'tests', 'cross');
   const names = fs.readdirSync(dir).filter((f) => f.endsWith('.score')).map((f) => f.slice(0, -6))
@@ -184,7 +185,7 @@ async function compare_scores(page, o) {
     if (!check(got.ok, `${name}: the page renders it` + (got.ok ? '' : `: ${got.message}`))) continue;
     const got64 = from_base64(got.samples64);
     const at64 = first_difference(got64, want, 8);
-    check(at64 < 0, `${name}: float64 output equals bounce-render's bit for bit` +
+    check(at64 < 0, `${name}: float64 output of ${module} equals bounce-render's bit for bit` +
           (at64 < 0 ? ` (${got.channels} channels, ${got.frames} frames)` : `; first difference at sample ${at64}`));
     check(got.console === stderr, `${name}: the same console text as bounce-render's`);
     const wav = read_wav(await downloaded(page, '#score-result a'));
@@ -375,8 +376,24 @@ async function main() {
     await bad_input(page);
     await worklet_renders(page);
     await live_page(page, o);
-    check(served.includes('/bounce.wasm') && served.includes('/bounce_worklet.js') &&
-          served.includes('/score_worker.js'), 'the page fetched its module, worklet and worker');
+    check(served.includes('/bounce_simd.wasm') && !served.includes('/bounce.wasm') &&
+          served.includes('/bounce_worklet.js') && served.includes('/score_worker.js'),
+          'the page fetched its SIMD module, worklet and worker');
+    await page.close();
+    // The module for browsers without SIMD128: the same page, where the probe module fails.
+    served.length = 0;
+    const plain = await browser.newPage();
+    plain.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+    plain.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await plain.addInitScript(() => { WebAssembly.validate = () => false; });
+    await plain.goto(`http://127.0.0.1:${port}/`);
+    check(await plain.evaluate(() => window.bounce.ready), 'without SIMD128 the page loads its module');
+    check(served.includes('/bounce.wasm') && !served.includes('/bounce_simd.wasm'),
+          'without SIMD128 the page fetched bounce.wasm alone');
+    await compare_scores(plain, o, 'bounce.wasm');
+    await plain.fill('#seconds', '0.25');
+    await plain.press('#seconds', 'Enter');
+    await worklet_renders(plain);
     check(problems.length === 0, `no console error and no failed request in the whole run` +
           (problems.length ? `: ${problems.join('; ')}` : ''));
   } finally {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The web page in a real browser: builds the WebAssembly module and the page, renders the scores
-# of tests/cross with the native bounce-render, and runs tests/web/browser_test.mjs in headless
-# Chromium, which also takes the screenshot docs/web.png.
+# The web page in a real browser: builds the WebAssembly modules and the page, runs the wavefront
+# loop's test with the SIMD128 kernel under Node, renders the scores of tests/cross with the
+# native bounce-render, and runs tests/web/browser_test.mjs in headless Chromium (both modules),
+# which also takes the screenshot docs/web.png.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc)
@@ -11,6 +12,9 @@ bash tools/web.sh --build-only
 # The native renderer of the first leg (tools/test.sh), configured the same way.
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCE_WERROR=ON >/dev/null
 cmake --build build/native -j "$jobs" --target bounce bounce-render
+
+echo "== web: the SIMD128 kernel against the plain loop, under Node"
+node --no-warnings tests/web/run_wasi.mjs build/wasm/tests/wavefront_loop_test_simd.wasm
 
 echo "== web: playwright-core"
 # No browser download: the test drives the system's Chromium.
