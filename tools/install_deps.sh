@@ -15,7 +15,9 @@ if [ "$what" = test ]; then
   # brings its own npm, which Debian's npm package conflicts with.
   packages+=(chromium nodejs)
   command -v npm >/dev/null || packages+=(npm)
-  packages+=(clang clang-format libclang-rt-14-dev g++-multilib puredata-core puredata-dev valgrind
+  # g++-12-multilib, not g++-multilib: that one conflicts with the ARM cross compiler (both claim
+  # /usr/include/asm; cmake/linux-i686.cmake finds those headers itself).
+  packages+=(clang clang-format libclang-rt-14-dev g++-12-multilib puredata-core puredata-dev valgrind
              supercollider-server supercollider-language supercollider-dev
              g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386
              g++-aarch64-linux-gnu qemu-user)
