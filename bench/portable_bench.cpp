@@ -1,7 +1,7 @@
 // Engine cost per voice-frame, timed with the standard clock alone, so that the same program
 // builds natively and as WebAssembly for Node: bench/web_bench.mjs runs both and sets them side by
 // side. The patches are bench_patch.h's; every configuration's best lap is printed, one per line,
-// as "name<TAB>ns per voice-frame". With "crossover", each voice count from 2 to 10 in each mode
+// as "name<TAB>ns per voice-frame". With "crossover", each voice count from 1 to 10 in each mode
 // instead, through the block render and through the plain loop alone: where the fast loop pays.
 //
 //   portable_bench [laps] [crossover]     (default 7 laps, after one lap to warm up)
@@ -49,7 +49,7 @@ int main(int argc, char **argv) {
     const int laps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     if (argc > 2 && std::strcmp(argv[2], "crossover") == 0) {
         for (t_int mode : {0, 1}) {
-            for (int n = 2; n <= 10; ++n) {
+            for (int n = 1; n <= 10; ++n) {
                 bench_instance fast(n, mode, false, false);
                 plain_instance plain(n, mode, false, false);
                 const double f = best_lap_ns(fast, &fast.out[0][kBenchBlock - 1], n, laps);

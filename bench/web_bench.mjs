@@ -3,7 +3,7 @@
 // voices, each mode, and the triangle floor), and of the page's own path: the web binding in
 // bounce.wasm and bounce_simd.wasm rendering blocks of 128 frames and copying them into float32
 // vectors, as the audio worklet does. Rounds alternate between the builds; each figure is the best
-// lap of all rounds. Then, for 2 to 10 voices in each mode, the block render against the plain
+// lap of all rounds. Then, for 1 to 10 voices in each mode, the block render against the plain
 // loop, natively and with SIMD128: where the fast loop pays (its least voice count on each target,
 // engine/wavefront_crossover.h).
 //

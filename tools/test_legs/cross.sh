@@ -49,9 +49,9 @@ for f in build/aarch64/bin/bounce.so build/aarch64/bin/bounce-render build/aarch
     { echo "$f is not aarch64" >&2; exit 1; }
 done
 # The NEON kernel is in, and no multiply-add was fused: the bits are those of separate roundings.
-aarch64-linux-gnu-nm -C build/aarch64/bin/bounce.so | grep -q 'wavefront_run_neon' ||
+grep -q 'wavefront_run_neon' <<<"$(aarch64-linux-gnu-nm -C build/aarch64/bin/bounce.so)" ||
   { echo "build/aarch64/bin/bounce.so has no NEON kernel" >&2; exit 1; }
-if aarch64-linux-gnu-objdump -d build/aarch64/bin/bounce.so | grep -Eq $'\t(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\t'; then
+if grep -Eq $'\t(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\t' <<<"$(aarch64-linux-gnu-objdump -d build/aarch64/bin/bounce.so)"; then
   echo "build/aarch64/bin/bounce.so fuses multiply-adds" >&2
   exit 1
 fi
