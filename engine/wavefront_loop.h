@@ -108,7 +108,7 @@ inline bool wavefront_same(t_double a, t_double b) {
 }
 
 inline bool wavefront_modest(t_double a) {
-    return std::fabs(a) <= kWavefrontMaxMagnitude;
+    return bounce_fabs(a) <= kWavefrontMaxMagnitude;
 }
 
 inline t_double wavefront_mask(bool on) {
@@ -170,7 +170,7 @@ void wavefront_voice_setup(X *x, wavefront_cache &c, int v, bool signal, t_doubl
     if (c.mode == 0 && (shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) {
         bounce_shape_memo &sm = memo.shape;
         if (!wavefront_same(sm.amount, shape)) {
-            const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+            const t_int maxph = static_cast<t_int>(bounce_fabs(shape) * 2048.0 - 1.0);
             sm.amount = shape;
             sm.negative = shape < 0;
             sm.maxph = static_cast<t_double>(maxph);
@@ -283,7 +283,7 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
         if (f0[v] > kWavefrontMaxFrequency) return false;
         if (!(grad[v] >= kLeastFastGradient && grad[v] <= kWavefrontMaxGradient)) return false;
         if ((shape[v] >= kMinShapedAmount || shape[v] <= -kMinShapedAmount) &&
-            !(std::fabs(shape[v]) <= 1.0))
+            !(bounce_fabs(shape[v]) <= 1.0))
             return false;
         wavefront_voice &wv = job.voice[v];
         wv.ball = x->ball_loc[v];
