@@ -1,20 +1,29 @@
 // Engine cost per voice-frame, timed with the standard clock alone, so that the same program
 // builds natively and as WebAssembly for Node: bench/web_bench.mjs runs both and sets them side by
 // side. The patches are bench_patch.h's; every configuration's best lap is printed, one per line,
-// as "name<TAB>ns per voice-frame".
+// as "name<TAB>ns per voice-frame". With "crossover", each voice count from 1 to 10 in each mode
+// instead, through the block render and through the plain loop alone: where the fast loop pays.
 //
-//   portable_bench [laps]      (default 7, after one lap to warm up)
+//   portable_bench [laps] [crossover]     (default 7 laps, after one lap to warm up)
 #include "bench_patch.h"
+#include "sample_loop.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 constexpr long kBlocksPerLap = 4000;
+
+// The same patch through the plain loop alone.
+struct plain_instance : bench_instance {
+    using bench_instance::bench_instance;
+    void block() { bounce_render_block_plain(&x, ins.data(), outs.data(), kBenchBlock); }
+};
 
 template <class Patch> double best_lap_ns(Patch &patch, const double *last, int voices, int laps) {
     double best = std::numeric_limits<double>::infinity();
@@ -38,6 +47,18 @@ template <class Patch> double best_lap_ns(Patch &patch, const double *last, int 
 
 int main(int argc, char **argv) {
     const int laps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    if (argc > 2 && std::strcmp(argv[2], "crossover") == 0) {
+        for (t_int mode : {0, 1}) {
+            for (int n = 1; n <= 10; ++n) {
+                bench_instance fast(n, mode, false, false);
+                plain_instance plain(n, mode, false, false);
+                const double f = best_lap_ns(fast, &fast.out[0][kBenchBlock - 1], n, laps);
+                const double p = best_lap_ns(plain, &plain.out[0][kBenchBlock - 1], n, laps);
+                std::printf("%d voices, mode %d\t%.3f\t%.3f\n", n, static_cast<int>(mode), f, p);
+            }
+        }
+        return 0;
+    }
     constexpr int voices = 10;
     for (t_int mode : {0, 1}) {
         bench_instance b(voices, mode, false, false);

@@ -3,6 +3,7 @@
 // run on a control thread while the audio thread may render; in Pd on its one scheduler thread, the
 // float setter from perform itself. Every shared field is written whole with a relaxed store.
 #include "bounce_engine.h"
+#include "double_bits.h"
 #include "relaxed.h"
 #include "symmetry.h"
 
@@ -21,7 +22,7 @@ void bounce_recompute_fm_on(bounce_state *x) {
     const t_int n = x->voice_count;
     for (t_int i = 0; i < n; ++i) {
         for (t_int j = 0; j < n; ++j) {
-            if (std::fabs(load_relaxed(x->fm[i][j])) > kFmOnThreshold) {
+            if (bounce_fabs(load_relaxed(x->fm[i][j])) > kFmOnThreshold) {
                 store_relaxed(x->fm_on, t_bool{1});
                 return;
             }
@@ -43,7 +44,7 @@ void bounce_store_float(bounce_state *x, t_int k, t_double f) {
         store_relaxed(x->bound_hi, f);
         break;
     case bounce_inlet_kind::frequency:
-        store_relaxed(x->hzFloat[inlet.voice], std::fabs(f));
+        store_relaxed(x->hzFloat[inlet.voice], bounce_fabs(f));
         break;
     case bounce_inlet_kind::symmetry: {
         if (inlet.voice >= n) break;

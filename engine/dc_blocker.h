@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bounce_types.h"
+#include "double_bits.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,7 +17,7 @@ inline t_double bounce_dcblock(t_double input, t_double *lastinput, t_double *la
                                t_double gain) {
     t_double output = gain * *lastoutput + (input - *lastinput);
     if (std::isfinite(output)) {
-        if (std::fabs(output) < DBL_MIN && output != 0.0) output = 0.0;
+        if (bounce_fabs(output) < DBL_MIN && output != 0.0) output = 0.0;
         *lastinput = input;
         *lastoutput = output;
     } else {

@@ -23,3 +23,10 @@ inline double bits_double(std::uint64_t bits) {
     return __builtin_bit_cast(double, bits);
 #endif
 }
+
+// |x|: x with its sign bit cleared, as one SSE instruction where the build has SSE. mingw-w64's
+// fabs for 32-bit x86 is inline x87 code, a round trip through memory on every call (it made the
+// shaper's loop a third slower on Windows x86) that also quiets a signalling NaN.
+inline double bounce_fabs(double x) {
+    return __builtin_fabs(x);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bounce_types.h"
+#include "made_nan.h"
 #include "memo.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ constexpr t_double kLeastFastGradient = 1.0009;
 inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
     t_double upper = width / (t * 4.0);
     if (!(upper >= kLeastUpperGradient)) upper = kLeastUpperGradient;
-    const t_double lower = upper / (upper - 1.0);
+    const t_double lower = made_nan_as_x86(upper / (upper - 1.0), upper); // NaN at infinity
     if (a > upper) return upper;
     if (a < lower || std::isnan(a)) return lower;
     return a;

@@ -6,6 +6,7 @@
 
 #include "bounce_record.h"
 #include "lane_double.h"
+#include "made_nan.h"
 #include "motion_formulas.h"
 #include "ptr_corner.h"
 #include "voice_motion.h"
@@ -47,10 +48,12 @@ inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t
     if (rising) {
         if (ptr_turns_up<lane_double>(p, hi, motion_half<lane_double>(grad, t))) {
             beyond_bound = start > hi;
-            if (!beyond_bound) output = ptr_correctmax(p, grad, b, t, lo, hi);
+            // Infinite slopes or bounds can make a NaN corner.
+            if (!beyond_bound)
+                output = made_nan_as_x86(ptr_correctmax(p, grad, b, t, lo, hi), p, grad, b, t, hi);
             // Still short of hi this lands above it; the clamp then puts the ball on hi.
-            const t_double b_over_grad =
-                recall(memo.turn_up, grad, [b](t_double g) { return b / g; });
+            const t_double b_over_grad = recall(
+                memo.turn_up, grad, [b](t_double g) { return made_nan_as_x86(b / g, b, g); });
             ball = motion_fold<lane_double>(p, hi, b_over_grad);
             direction = -1;
             turned = !beyond_bound;
@@ -58,7 +61,8 @@ inline t_double ptr_correctmin(t_double p, t_double a, t_double b, t_double t, t
         }
     } else if (ptr_turns_down<lane_double>(p, lo, motion_half<lane_double>(b, t))) {
         beyond_bound = start < lo;
-        if (!beyond_bound) output = ptr_correctmin(p, grad, b, t, lo, hi);
+        if (!beyond_bound)
+            output = made_nan_as_x86(ptr_correctmin(p, grad, b, t, lo, hi), p, grad, b, t, lo);
         ball = motion_fold<lane_double>(p, lo, fold_up_ratio(memo, grad, b));
         direction = 1;
         turned = !beyond_bound;

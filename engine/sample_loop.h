@@ -106,7 +106,7 @@ bounce_frame_range(bounce_state *x, const bounce_block_io &io, long frame) {
         // A NaN depth counts as nonzero.
         if (depth != 0) sum = sum + depth * m.ball[i];
     }
-    return std::fabs(sum * input);
+    return bounce_fabs(sum * input);
 }
 
 // Voice v's range, frequency per frame and gradient for this frame. Its floor is this_lo; its

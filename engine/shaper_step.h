@@ -80,7 +80,7 @@ inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double l
     const t_double halfwidth = midpoint - lo;
     bounce_shape_memo &m = x->memo[v].shape;
     if (double_bits(m.amount) != double_bits(shape)) {
-        const t_int maxph = static_cast<t_int>(std::fabs(shape) * kTableSize - 1.0);
+        const t_int maxph = static_cast<t_int>(bounce_fabs(shape) * kTableSize - 1.0);
         m.amount = shape;
         m.negative = shape < 0; // the sign of the amount picks the curve
         m.maxph = static_cast<t_double>(maxph);
@@ -93,7 +93,7 @@ inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double l
     const t_double sign = ph != 0 ? std::copysign(1.0, ph) : 0.0;
     // The magnitude, ph * sign, without waiting for the sign. Only a zero phase differs (+0 for
     // -0), and it meets the table's zero entry and a zero sign, which give +0 either way.
-    ph = std::fabs(ph);
+    ph = bounce_fabs(ph);
     // A phase that is not a number (a degenerate range, a non-finite bound) is no index.
     if (!std::isfinite(ph)) return pos;
     // Far-off bounds with a narrow range can round the phase well past the table's end.

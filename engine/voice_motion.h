@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "made_nan.h"
 #include "memo.h"
 
 // Every voice's ball and direction while a block runs, copied from the record at its start and
@@ -41,10 +42,10 @@ inline void clamp_ball(t_double &ball, t_int &direction, t_double lo, t_double h
 
 // The falling slope b = -grad / (grad - 1) of a rising slope grad (> 1), remembered per voice.
 inline t_double falling_slope(bounce_voice_memo &memo, t_double grad) {
-    return recall(memo.fall, grad, [](t_double g) { return (-g) / (g - 1.0); });
+    return recall(memo.fall, grad, [](t_double g) { return made_nan_as_x86((-g) / (g - 1.0), g); });
 }
 
 // grad / b: how an undershoot below the lower bound folds back up, remembered per voice.
 inline t_double fold_up_ratio(bounce_voice_memo &memo, t_double grad, t_double b) {
-    return recall(memo.turn_down, grad, [b](t_double g) { return g / b; });
+    return recall(memo.turn_down, grad, [b](t_double g) { return made_nan_as_x86(g / b, g, b); });
 }

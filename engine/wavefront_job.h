@@ -148,8 +148,3 @@ struct wavefront_job {
     void (*rare)(void *context, const wavefront_job &job, wavefront_rare_io &io);
     void *context;
 };
-
-// The kernels: SSE2 on every x86 build, 256-bit where wavefront_avx_available() says so.
-void wavefront_run_sse2(wavefront_job &job);
-void wavefront_run_avx(wavefront_job &job);
-bool wavefront_avx_available();

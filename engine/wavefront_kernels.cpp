@@ -1,6 +1,27 @@
 // The choice of kernel for a job, by instruction set, mode and frequency source.
 #include "wavefront_kernels.h"
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(__aarch64__) || defined(__wasm_simd128__)
+namespace {
+
+// One instruction set's six entries.
+struct wavefront_entries {
+    void (*shaper)(wavefront_job &), (*shaper_hz)(wavefront_job &), (*shaper_sym)(wavefront_job &);
+    void (*ptr)(wavefront_job &), (*ptr_hz)(wavefront_job &), (*ptr_sym)(wavefront_job &);
+};
+
+void run_entry(const wavefront_entries &e, wavefront_job &job) {
+    if (job.mode == 0) {
+        if (job.symm_signals) return e.shaper_sym(job);
+        return job.hz_signals ? e.shaper_hz(job) : e.shaper(job);
+    }
+    if (job.symm_signals) return e.ptr_sym(job);
+    return job.hz_signals ? e.ptr_hz(job) : e.ptr(job);
+}
+
+} // namespace
+#endif
+
 #if defined(__SSE2__) || defined(_M_X64)
 bool wavefront_kernels_available() {
     return true;
@@ -27,21 +48,6 @@ bool wavefront_avx512_available() {
 }
 #endif
 
-// One instruction set's six entries.
-struct wavefront_entries {
-    void (*shaper)(wavefront_job &), (*shaper_hz)(wavefront_job &), (*shaper_sym)(wavefront_job &);
-    void (*ptr)(wavefront_job &), (*ptr_hz)(wavefront_job &), (*ptr_sym)(wavefront_job &);
-};
-
-void run_entry(const wavefront_entries &e, wavefront_job &job) {
-    if (job.mode == 0) {
-        if (job.symm_signals) return e.shaper_sym(job);
-        return job.hz_signals ? e.shaper_hz(job) : e.shaper(job);
-    }
-    if (job.symm_signals) return e.ptr_sym(job);
-    return job.hz_signals ? e.ptr_hz(job) : e.ptr(job);
-}
-
 void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
 #if defined(BOUNCE_WAVEFRONT_AVX512)
     if (wide && avx512) {
@@ -65,6 +71,28 @@ void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
     run_entry({wavefront_sse2_shaper, wavefront_sse2_shaper_hz, wavefront_sse2_shaper_sym,
                wavefront_sse2_ptr, wavefront_sse2_ptr_hz, wavefront_sse2_ptr_sym},
               job);
+}
+
+#elif defined(__aarch64__) || defined(__wasm_simd128__)
+bool wavefront_kernels_available() {
+    return true;
+}
+bool wavefront_avx_available() {
+    return false;
+}
+bool wavefront_avx512_available() {
+    return false;
+}
+void wavefront_run(wavefront_job &job, bool, bool) {
+#if defined(__aarch64__)
+    run_entry({wavefront_neon_shaper, wavefront_neon_shaper_hz, wavefront_neon_shaper_sym,
+               wavefront_neon_ptr, wavefront_neon_ptr_hz, wavefront_neon_ptr_sym},
+              job);
+#else
+    run_entry({wavefront_simd128_shaper, wavefront_simd128_shaper_hz, wavefront_simd128_shaper_sym,
+               wavefront_simd128_ptr, wavefront_simd128_ptr_hz, wavefront_simd128_ptr_sym},
+              job);
+#endif
 }
 
 #else

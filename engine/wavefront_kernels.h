@@ -15,6 +15,9 @@ bool wavefront_avx512_available();
 // The job's kernel: 256-bit where wide (built for AVX-512VL where it may), else SSE2.
 void wavefront_run(wavefront_job &job, bool wide, bool avx512);
 
+// x86: SSE2 everywhere, the 256-bit registers where the processor has them (built twice, the
+// second time for AVX-512VL); 64-bit ARM: NEON; WebAssembly built with SIMD128: SIMD128. A build
+// with none of them (WebAssembly without SIMD128) runs the plain loop.
 void wavefront_sse2_shaper(wavefront_job &job);
 void wavefront_sse2_shaper_hz(wavefront_job &job);
 void wavefront_sse2_shaper_sym(wavefront_job &job);
@@ -33,3 +36,15 @@ void wavefront_avx512_shaper_sym(wavefront_job &job);
 void wavefront_avx512_ptr(wavefront_job &job);
 void wavefront_avx512_ptr_hz(wavefront_job &job);
 void wavefront_avx512_ptr_sym(wavefront_job &job);
+void wavefront_neon_shaper(wavefront_job &job);
+void wavefront_neon_shaper_hz(wavefront_job &job);
+void wavefront_neon_shaper_sym(wavefront_job &job);
+void wavefront_neon_ptr(wavefront_job &job);
+void wavefront_neon_ptr_hz(wavefront_job &job);
+void wavefront_neon_ptr_sym(wavefront_job &job);
+void wavefront_simd128_shaper(wavefront_job &job);
+void wavefront_simd128_shaper_hz(wavefront_job &job);
+void wavefront_simd128_shaper_sym(wavefront_job &job);
+void wavefront_simd128_ptr(wavefront_job &job);
+void wavefront_simd128_ptr_hz(wavefront_job &job);
+void wavefront_simd128_ptr_sym(wavefront_job &job);

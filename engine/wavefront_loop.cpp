@@ -58,9 +58,6 @@ constexpr t_double kWavefrontMaxGradient = 1.0e6;
 constexpr t_double kWavefrontMaxFrequency = 1.0e30;  // Hz
 constexpr t_double kWavefrontMaxRate = 1.0e280;      // keeps 4t a normal number
 constexpr t_double kWavefrontPaddingFrequency = 1.0; // of a lane without a voice: never rare
-// Mode 1 with every frequency and gradient stored measured 5 to 10 % slower along the wavefront
-// than in the plain loop with three voices, and 20 % faster with four.
-constexpr t_int kWavefrontLeastStoredPtrVoices = 4;
 // The gradient the rows of a voice with a moving symmetry are made for; its kernel never reads
 // them.
 constexpr t_double kMovingSymmetryRowGradient = 2.0;
@@ -127,7 +124,7 @@ bool wavefront_same(t_double a, t_double b) {
 }
 
 bool wavefront_modest(t_double a) {
-    return std::fabs(a) <= kWavefrontMaxMagnitude;
+    return bounce_fabs(a) <= kWavefrontMaxMagnitude;
 }
 
 t_double wavefront_mask(bool on) {
@@ -189,7 +186,7 @@ void wavefront_voice_setup(bounce_state *x, wavefront_cache &c, int v, bool sign
     if (c.mode == 0 && (shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) {
         bounce_shape_memo &sm = memo.shape;
         if (!wavefront_same(sm.amount, shape)) {
-            const t_int maxph = static_cast<t_int>(std::fabs(shape) * 2048.0 - 1.0);
+            const t_int maxph = static_cast<t_int>(bounce_fabs(shape) * 2048.0 - 1.0);
             sm.amount = shape;
             sm.negative = shape < 0;
             sm.maxph = static_cast<t_double>(maxph);
@@ -277,7 +274,7 @@ struct wavefront_block_values {
 // (wavefront_block_values and wavefront_cache) when one does.
 bool wavefront_gate(const bounce_state *x, long frames) {
     const t_int n = x->voice_count;
-    if (n < kWavefrontLeastVoices || n > kWavefrontMaxVoices || frames < 1) return false;
+    if (n < wavefront_least_voices(x->mode) || n > kWavefrontMaxVoices || frames < 1) return false;
     if (x->mode != 0 && x->mode != 1) return false;
     return !load_relaxed(x->fm_on);
 }
@@ -331,7 +328,7 @@ bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefron
         if (b.f0[v] > kWavefrontMaxFrequency) return false;
         if (!(b.grad[v] >= kLeastFastGradient && b.grad[v] <= kWavefrontMaxGradient)) return false;
         if ((b.shape[v] >= kMinShapedAmount || b.shape[v] <= -kMinShapedAmount) &&
-            !(std::fabs(b.shape[v]) <= 1.0))
+            !(bounce_fabs(b.shape[v]) <= 1.0))
             return false;
     }
     return true;
@@ -429,8 +426,8 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
     wavefront_job job;
     if (!wavefront_read(x, ins, frames, b) || !wavefront_load_voices(x, ins, outs, b, job))
         return false;
-    // Three voices of stored values in mode 1 run faster in the plain loop.
-    if (x->mode == 1 && b.n < kWavefrontLeastStoredPtrVoices && !job.hz_signals &&
+    // Fewer voices of stored values in mode 1 run faster in the plain loop.
+    if (x->mode == 1 && b.n < kWavefrontLeastVoicesPtrStored && !job.hz_signals &&
         !job.symm_signals)
         return false;
     const bool wide =

@@ -3,10 +3,7 @@
 #pragma once
 
 #include "bounce_record.h"
-
-// Fewer voices leave too little independent work per step for the wavefront to pay (measured:
-// two voices run faster in the plain loop, three faster along the wavefront).
-constexpr t_int kWavefrontLeastVoices = 3;
+#include "wavefront_crossover.h"
 
 // Starts the record's cache empty: the next block builds its constants.
 void wavefront_forget(bounce_state *x);

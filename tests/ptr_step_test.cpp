@@ -1,9 +1,11 @@
 // The PTR voice step: raw triangle, the early turn, the transition polynomial, neighbour rules
 // and the clamp that never touches the output.
+#include "double_bits.h"
 #include "ptr_step.h"
 #include "step_fixture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -31,6 +33,29 @@ TEST(PtrStep, MotionTurnsAndOutputs) {
          1.0, -1, 1.0},
     };
     run_step_cases<ptr>(cases, std::size(cases));
+}
+
+// Infinite slopes (a gradient of 1, or one the limiter let grow with an infinite width) make the
+// corner and the fold ratios NaN. x86 makes such a NaN with its sign bit set, and every build
+// must put out that NaN, bit for bit.
+TEST(PtrStep, NaNMadeByAnInfiniteSlopeHasTheSameBitsOnEveryBuild) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr std::uint64_t kMadeNaN = 0xfff8000000000000u;
+    const struct {
+        const char *name;
+        double ball;
+        t_int direction;
+        double grad;
+    } cases[] = {
+        {"falling at -inf onto lo", 0.25, -1, 1.0},
+        {"rising at inf onto hi", 0.25, 1, inf},
+    };
+    for (const auto &c : cases) {
+        engine_instance e;
+        const step_result r = run_step<ptr>(e, 0, c.ball, c.direction, -1.0, 1.0, c.grad, 0.01);
+        EXPECT_EQ(double_bits(r.output), kMadeNaN) << c.name << ": " << r.output;
+        EXPECT_TRUE(r.ball == -1.0 || r.ball == 1.0) << c.name << ": " << r.ball;
+    }
 }
 
 // An early turn folds the ball past the bound; the frame itself is as before (ball clamped onto

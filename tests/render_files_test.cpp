@@ -728,6 +728,10 @@ TEST_F(RenderFiles, ShowsProgressOnlyOnATerminalAfterASecond) {
 TEST_F(RenderFiles, StaysWithinMemoryWhateverTheInput) {
     if (running_under_a_sanitizer())
         GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address-space limit";
+#if defined(BOUNCE_RENDER_EMULATED)
+    // The limit would count the emulator's own memory, which it reserves by the hundreds of MB.
+    GTEST_SKIP() << "bounce-render runs under an emulator";
+#endif
     // An input that claims 4 GiB, almost all of it a hole in the file.
     const std::uint64_t data = 0xffffff00 - 0x100;
     {

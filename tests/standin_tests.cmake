@@ -22,10 +22,14 @@ if(TARGET bounce_render_lib)
   add_executable(render_smoke_tests render_smoke_test.cpp render_files_test.cpp)
   target_link_libraries(render_smoke_tests PRIVATE bounce_render_lib bounce_test_support
                         GTest::gtest_main)
+  bounce_runnable(bounce-render render_program)
   target_compile_definitions(render_smoke_tests PRIVATE
     STANDIN_FIXTURE_PATH="$<TARGET_FILE:standin_fixture>"
-    BOUNCE_RENDER_PATH="$<TARGET_FILE:bounce-render>"
+    BOUNCE_RENDER_PATH="${render_program}"
     SCRATCH_DIR="${CMAKE_CURRENT_BINARY_DIR}/render_smoke")
+  if(CMAKE_CROSSCOMPILING_EMULATOR AND NOT WIN32)
+    target_compile_definitions(render_smoke_tests PRIVATE BOUNCE_RENDER_EMULATED)
+  endif()
   # The renderer finds the real plug-in beside itself where a test gives no --plugin.
   add_dependencies(render_smoke_tests standin_fixture bounce-render bounce)
   gtest_discover_tests(render_smoke_tests DISCOVERY_TIMEOUT 60)

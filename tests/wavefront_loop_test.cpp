@@ -214,9 +214,12 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
         if (!kernel_available(k)) continue;
         const bool sse2 = k == kernel::sse2;
         for (int round = 0; round < 40; ++round) {
-            // Two voices keep the plain loop, and the 256-bit kernel takes five or more.
-            const int n = r.chance(0.05) ? 2 : r.integer(sse2 ? 3 : 5, 10);
+            // Fewer voices than the target's least keep the plain loop, and the 256-bit kernel
+            // takes five or more.
             const t_int mode = r.integer(0, 1);
+            const int least = static_cast<int>(wavefront_least_voices(mode));
+            const int n =
+                r.chance(0.05) ? least - 1 : r.integer(sse2 ? least : std::max(5, least), 10);
             const float rates[] = {44100.0f, 48000.0f, 96000.0f, 8000.0f};
             instance_pair p(n, mode, rates[r.integer(0, 3)]);
             use_kernel(p.fast.x, k);
@@ -303,8 +306,13 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
             }
         }
     }
-    // Most blocks must have taken the wavefront, or this test would test nothing new.
+    // Most blocks must have taken the wavefront, or this test would test nothing new; with
+    // SIMD128 the shaper takes it from seven voices only, and two blocks in five must.
+#if defined(__wasm_simd128__)
+    EXPECT_GT(wavefront_blocks * 5, blocks * 2) << "seed " << seed;
+#else
     EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
+#endif
     EXPECT_GT(held_blocks, 0) << "seed " << seed;
     EXPECT_GT(moving_blocks, 0) << "seed " << seed;
 }
@@ -345,6 +353,8 @@ TEST(WavefrontLoop, RendersTheSameWhereverTheRecordLies) {
         if (!kernel_available(k)) continue;
         for (const int n : {3, 5, 10}) {
             for (const t_int mode : {0, 1}) {
+                // The voice counts that take the fast loop on this target.
+                if (n < wavefront_least_voices(mode)) continue;
                 // The reference: the plain loop on a record where the compiler put it.
                 engine_instance plain({n, {}, {}, mode});
                 block_buffers bp(n, kFrames);

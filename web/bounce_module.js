@@ -26,6 +26,17 @@ function text_of(bytes) {
   return s;
 }
 
+// The smallest module that uses a SIMD128 instruction (i8x16.splat, i8x16.popcnt): it validates
+// exactly where WebAssembly's 128-bit SIMD is there.
+const kSimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0,
+                                   10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+
+// The module to load: bounce_simd.wasm, whose fast loop runs two voices to a vector, where the
+// engine has SIMD128; bounce.wasm elsewhere. Both compute the same bits.
+export function bounce_module_file() {
+  return WebAssembly.validate(kSimdProbe) ? 'bounce_simd.wasm' : 'bounce.wasm';
+}
+
 // A fresh instance of the compiled module. on_text gets what the module writes to its standard
 // streams (nothing, in normal use: the host's console lines are captured by the renderer).
 export function instantiate_bounce(module, on_text = () => {}) {

@@ -1,7 +1,7 @@
 // The page: controls, the live audio graph around the worklet, the scope and the spectrum,
 // offline renders and score renders. Every number typed into a field is checked here; values the
 // object takes are sent to it as its own messages (bounce_module.js: apply_control).
-import { interleave, kMaxRenderSamples, score_of, stored_value, wav_float32 }
+import { bounce_module_file, interleave, kMaxRenderSamples, score_of, stored_value, wav_float32 }
   from './bounce_module.js';
 
 const kMaxVoices = 10;
@@ -192,15 +192,16 @@ function accept(field) {
 
 // ---- the module
 
-let module = null; // the compiled bounce.wasm
+let module = null; // the compiled bounce.wasm or bounce_simd.wasm
 
 async function load_module() {
+  const file = bounce_module_file();
   try {
-    const response = await fetch(new URL('bounce.wasm', import.meta.url));
+    const response = await fetch(new URL(file, import.meta.url));
     if (!response.ok) throw new Error(`HTTP ${response.status}`);
     module = await WebAssembly.compile(await response.arrayBuffer());
   } catch (e) {
-    show(`could not load bounce.wasm (${e.message}); build it with tools/web.sh`);
+    show(`could not load ${file} (${e.message}); build it with tools/web.sh`);
     return false;
   }
   for (const id of ['start', 'render', 'render-score']) $(id).disabled = false;

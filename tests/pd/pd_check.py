@@ -591,7 +591,14 @@ def main():
     p.add_argument("--case")
     p.add_argument("--build-dir", help="the CMake build directory (deken)")
     p.add_argument("--version", help="the project's version, which the help must carry")
+    p.add_argument("--pd", help="the Pd program to run (default: pd on the PATH); NONE: a "
+                   "cross build that has no Pd of its architecture")
     args = p.parse_args()
+    if args.pd == "NONE":
+        print("SKIP: no Pd of the build's architecture was given (BOUNCE_PD_ROOT)")
+        return h.SKIP
+    if args.pd:
+        h.PD_PROGRAM = args.pd
     if not h.find_pd() and args.check != "deken":
         print("SKIP: pd is not installed (Debian: puredata-core)")
         return h.SKIP

@@ -28,8 +28,11 @@ class Failure(Exception):
     pass
 
 
+PD_PROGRAM = None  # a Pd of another architecture, run under an emulator (pd_check.py --pd)
+
+
 def find_pd():
-    return shutil.which("pd")
+    return PD_PROGRAM if PD_PROGRAM else shutil.which("pd")
 
 
 # ---------------------------------------------------------------------------- patches

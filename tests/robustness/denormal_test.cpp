@@ -8,7 +8,10 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
-#define BOUNCE_HAVE_MXCSR 1
+#define BOUNCE_HAVE_CONTROL_WORD 1
+#elif defined(__aarch64__)
+// FPCR is the control word there: the same tests, with its flush-to-zero and default-NaN bits.
+#define BOUNCE_HAVE_CONTROL_WORD 1
 #endif
 
 namespace robustness {
@@ -17,7 +20,25 @@ namespace {
 using standin::make_float;
 using standin::make_long;
 
-#ifdef BOUNCE_HAVE_MXCSR
+#if defined(BOUNCE_HAVE_CONTROL_WORD) && defined(__aarch64__)
+unsigned control_word() {
+    unsigned long r;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(r));
+    return static_cast<unsigned>(r);
+}
+void set_control_word(unsigned r) {
+    __asm__ volatile("msr fpcr, %0" : : "r"(static_cast<unsigned long>(r)));
+}
+constexpr unsigned kFlushToZero = 1u << 24;
+constexpr unsigned kDenormalsAreZero = 1u << 25; // default NaN: AArch64 flushes inputs with FZ
+constexpr unsigned kControlBits = ~0u;           // the status flags are in FPSR
+#elif defined(BOUNCE_HAVE_CONTROL_WORD)
+unsigned control_word() {
+    return _mm_getcsr();
+}
+void set_control_word(unsigned r) {
+    _mm_setcsr(r);
+}
 constexpr unsigned kFlushToZero = 0x8000;
 constexpr unsigned kDenormalsAreZero = 0x0040;
 // The exception flags (bits 0-5) are sticky status, set by any inexact operation; everything
@@ -26,9 +47,9 @@ constexpr unsigned kControlBits = ~0x3Fu;
 #endif
 
 TEST_F(Robust, DcBlockerDecayLeavesNoSubnormal) {
-#ifdef BOUNCE_HAVE_MXCSR
-    const unsigned saved = _mm_getcsr();
-    _mm_setcsr(saved & ~(kFlushToZero | kDenormalsAreZero));
+#ifdef BOUNCE_HAVE_CONTROL_WORD
+    const unsigned saved = control_word();
+    set_control_word(saved & ~(kFlushToZero | kDenormalsAreZero));
 #endif
     const long frames_total = 60L * 44100L;
     constexpr int kVs = 64;
@@ -48,12 +69,12 @@ TEST_F(Robust, DcBlockerDecayLeavesNoSubnormal) {
         long subnormal_outputs = 0, first_subnormal = -1;
         bool control_kept = true;
         for (long done = 0; done < frames_total; done += kVs) {
-#ifdef BOUNCE_HAVE_MXCSR
-            const unsigned before = _mm_getcsr();
+#ifdef BOUNCE_HAVE_CONTROL_WORD
+            const unsigned before = control_word();
 #endif
             ASSERT_TRUE(standin::perform(x, kVs));
-#ifdef BOUNCE_HAVE_MXCSR
-            control_kept = control_kept && ((_mm_getcsr() ^ before) & kControlBits) == 0;
+#ifdef BOUNCE_HAVE_CONTROL_WORD
+            control_kept = control_kept && ((control_word() ^ before) & kControlBits) == 0;
 #endif
             for (int v = 0; v < r.n; ++v) {
                 for (int f = 0; f < kVs; ++f) {
@@ -76,18 +97,18 @@ TEST_F(Robust, DcBlockerDecayLeavesNoSubnormal) {
         EXPECT_EQ(subnormal_outputs, 0) << "first at frame " << first_subnormal;
         standin::free_instance(x);
     }
-#ifdef BOUNCE_HAVE_MXCSR
-    _mm_setcsr(saved);
+#ifdef BOUNCE_HAVE_CONTROL_WORD
+    set_control_word(saved);
 #endif
 }
 
 // Perform leaves the control state as it found it, whatever that is: flush modes on or off, any
 // rounding direction.
 TEST_F(Robust, PerformKeepsTheFloatingPointControlState) {
-#ifndef BOUNCE_HAVE_MXCSR
-    GTEST_SKIP() << "no MXCSR on this processor";
+#ifndef BOUNCE_HAVE_CONTROL_WORD
+    GTEST_SKIP() << "no MXCSR or FPCR on this processor";
 #else
-    const unsigned saved = _mm_getcsr();
+    const unsigned saved = control_word();
     const int saved_round = std::fegetround();
     t_object *x = standin::new_instance(
         bounce_class(), {make_long(3), make_float(-1), make_float(1), make_long(1)});
@@ -103,12 +124,12 @@ TEST_F(Robust, PerformKeepsTheFloatingPointControlState) {
     for (unsigned flush : flush_modes) {
         for (int rounding : roundings) {
             std::fesetround(rounding);
-            _mm_setcsr((_mm_getcsr() & ~(kFlushToZero | kDenormalsAreZero)) | flush);
-            const unsigned before = _mm_getcsr();
+            set_control_word((control_word() & ~(kFlushToZero | kDenormalsAreZero)) | flush);
+            const unsigned before = control_word();
             ASSERT_TRUE(standin::perform(x, 64));
-            const unsigned after = _mm_getcsr();
+            const unsigned after = control_word();
             std::fesetround(saved_round);
-            _mm_setcsr(saved);
+            set_control_word(saved);
             EXPECT_EQ(after & kControlBits, before & kControlBits)
                 << std::hex << "flush bits " << flush << ", rounding " << rounding;
         }

@@ -6,9 +6,10 @@
 //
 // It checks that the page loads with no console error and no failed request; that every score of
 // tests/cross and examples/, rendered in the page, gives bounce-render's output bit for bit
-// (float64, and the float32 WAV the page offers) with the same console text, and so does a render
-// near the page's limit of 2^25 samples; that the Console keeps its last lines of a 16 MiB score
-// and a larger score is refused as bounce-render refuses it; that the worklet's offline render of
+// (float64, and the float32 WAV the page offers) with the same console text, with the SIMD module
+// and again, on a page where the SIMD probe fails, with the module without SIMD, and so does a
+// render near the page's limit of 2^25 samples; that the Console keeps its last lines of a 16 MiB
+// score and a larger score is refused as bounce-render refuses it; that the worklet's offline render of
 // the page's settings equals the score of those settings, that a frequency change changes it and
 // that three voices give three channels; that bad input (typed, or put into a list by hand) gets a
 // visible message and changes nothing; that a field shows the value after the object's clamp;
@@ -174,7 +175,7 @@ async function render_score_in_page(page, name, text, input) {
 }
 
 // Every score of tests/cross and examples/, rendered in the page and by bounce-render.
-async function compare_scores(page, o) {
+async function compare_scores(page, o, module = 'bounce_simd.wasm') {
   const input = fs.readFileSync(o.input);
   const scores = [];
   for (const folder of ['tests/cross', 'examples']) {
@@ -200,7 +201,7 @@ async function compare_scores(page, o) {
     if (!check(got.ok, `${label}: the page renders it` + (got.ok ? '' : `: ${got.message}`))) continue;
     const got64 = from_base64(got.samples64);
     const at64 = first_difference(got64, want, 8);
-    check(at64 < 0, `${label}: float64 output equals bounce-render's bit for bit` +
+    check(at64 < 0, `${label}: float64 output of ${module} equals bounce-render's bit for bit` +
           (at64 < 0 ? ` (${got.channels} channels, ${got.frames} frames)` : `; first difference at sample ${at64}`));
     check(got.console === stderr, `${label}: the same console text as bounce-render's`);
     const wav = read_wav(await downloaded(page, '#score-result a'));
@@ -667,8 +668,24 @@ async function main() {
     await live_page(page, o);
     await phone_width(browser, `http://127.0.0.1:${port}/`, o);
     await from_disk(browser, `http://127.0.0.1:${port}/`, o);
-    check(served.includes('/bounce.wasm') && served.includes('/bounce_worklet.js') &&
-          served.includes('/score_worker.js'), 'the page fetched its module, worklet and worker');
+    check(served.includes('/bounce_simd.wasm') && !served.includes('/bounce.wasm') &&
+          served.includes('/bounce_worklet.js') && served.includes('/score_worker.js'),
+          'the page fetched its SIMD module, worklet and worker');
+    await page.close();
+    // The module for browsers without SIMD128: the same page, where the probe module fails.
+    served.length = 0;
+    const plain = await browser.newPage();
+    plain.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+    plain.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    await plain.addInitScript(() => { WebAssembly.validate = () => false; });
+    await plain.goto(`http://127.0.0.1:${port}/`);
+    check(await plain.evaluate(() => window.bounce.ready), 'without SIMD128 the page loads its module');
+    check(served.includes('/bounce.wasm') && !served.includes('/bounce_simd.wasm'),
+          'without SIMD128 the page fetched bounce.wasm alone');
+    await compare_scores(plain, o, 'bounce.wasm');
+    await plain.fill('#seconds', '0.25');
+    await plain.press('#seconds', 'Enter');
+    await worklet_renders(plain);
     check(problems.length === 0, `no console error and no failed request in the whole run` +
           (problems.length ? `: ${problems.join('; ')}` : ''));
   } finally {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The same behaviour on every build. Builds Windows x64 and x86 (mingw-w64) and Linux i686 in
-# build/, runs their unit tests (the Windows ones under wine), renders the scores of tests/cross
-# on those three and the native Linux x86-64 build and compares the outputs bit for bit, then
-# assembles the Max package from the two Windows builds.
+# The same behaviour on every build. Builds Windows x64 and x86 (mingw-w64), Linux i686 and Linux
+# aarch64 in build/, runs their unit tests (the Windows ones under wine, the ARM ones and its Pd
+# external in arm64's Pd under qemu-user), renders the scores of tests/cross on those four and
+# the native Linux x86-64 build and compares the outputs bit for bit, then assembles the Max
+# package from the two Windows builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc)
@@ -33,11 +34,27 @@ cmake -S . -B build/win64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-
 cmake --build build/win64 -j "$jobs"
 cmake -S . -B build/win32 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
 cmake --build build/win32 -j "$jobs"
+# The Pd render check compares with the native renderer: this one reads no WAV files without
+# arm64's libsndfile, and the scores below show that both render the same bits.
+cmake -S . -B build/aarch64 "${common[@]}" -DCMAKE_TOOLCHAIN_FILE=cmake/linux-aarch64.cmake \
+  -DBOUNCE_PD_ROOT="$PWD/build/pd-arm64" -DBOUNCE_PD_RENDERER="$PWD/build/native/bin/bounce-render"
+cmake --build build/aarch64 -j "$jobs"
 
 echo "== cross: what each build made"
 for f in build/linux32/bin/bounce.so build/linux32/bin/bounce-render; do
   grep -q 'file format elf32-i386' <<<"$(objdump -f "$f")" || { echo "$f is not i386" >&2; exit 1; }
 done
+for f in build/aarch64/bin/bounce.so build/aarch64/bin/bounce-render build/aarch64/pd/bounce~.pd_linux; do
+  grep -q 'file format elf64-littleaarch64' <<<"$(aarch64-linux-gnu-objdump -f "$f")" ||
+    { echo "$f is not aarch64" >&2; exit 1; }
+done
+# The NEON kernel is in, and no multiply-add was fused: the bits are those of separate roundings.
+grep -q 'wavefront_neon_ptr' <<<"$(aarch64-linux-gnu-nm -C build/aarch64/bin/bounce.so)" ||
+  { echo "build/aarch64/bin/bounce.so has no NEON kernel" >&2; exit 1; }
+if grep -Eq $'\t(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\t' <<<"$(aarch64-linux-gnu-objdump -d build/aarch64/bin/bounce.so)"; then
+  echo "build/aarch64/bin/bounce.so fuses multiply-adds" >&2
+  exit 1
+fi
 for spec in win64:x86_64:bounce.mxe64 win32:i686:bounce.mxe; do
   IFS=: read -r build arch file <<<"$spec"
   dump=$("$arch-w64-mingw32-objdump" -p "build/$build/bin/$file")
@@ -66,6 +83,8 @@ done
 limit=300
 echo "== cross: unit tests, Linux i686"
 ctest --test-dir build/linux32 --output-on-failure -j "$jobs" --timeout "$limit"
+echo "== cross: unit tests and the Pd external, Linux aarch64 under qemu-user"
+ctest --test-dir build/aarch64 --output-on-failure -j "$jobs" --timeout "$limit"
 echo "== cross: unit tests, Windows x64 under wine"
 "$wine_run" win64 build/win64/wine --start
 wine_ctest build/win64
@@ -77,6 +96,7 @@ echo "== cross: the scores of tests/cross on every build"
 python3 tests/cross/cross_check.py --out build/cross --jobs "$jobs" \
   --build "linux-x86_64=build/native/bin/bounce-render" \
   --build "linux-i686=build/linux32/bin/bounce-render" \
+  --build "linux-aarch64=qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64/bin/bounce-render" \
   --build "windows-x64=$wine_run win64 build/win64/wine build/win64/bin/bounce-render.exe" \
   --build "windows-x86=$wine_run win32 build/win32/wine build/win32/bin/bounce-render.exe"
 

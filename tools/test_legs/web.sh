@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The web page in a real browser: builds the WebAssembly module and the page, runs the module's own
-# checks under Node (tests/web/module_test.mjs), renders the scores of tests/cross and examples/
-# with the native bounce-render, and runs tests/web/browser_test.mjs in headless Chromium, which
+# The web page in a real browser: builds the WebAssembly modules and the page, runs the wavefront
+# loop's test with the SIMD128 kernel and the module's own checks under Node
+# (tests/web/module_test.mjs), renders the scores of tests/cross and examples/ with the native
+# bounce-render, and runs tests/web/browser_test.mjs in headless Chromium (both modules), which
 # also takes the screenshot docs/web.png.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,6 +14,8 @@ bash tools/web.sh --build-only
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBOUNCE_WERROR=ON >/dev/null
 cmake --build build/native -j "$jobs" --target bounce bounce-render
 
+echo "== web: the SIMD128 kernel against the plain loop, under Node"
+node --no-warnings tests/web/run_wasi.mjs build/wasm/tests/wavefront_loop_test_simd.wasm
 echo "== web: the module under Node"
 node tests/web/module_test.mjs --module build/wasm/site/bounce.wasm
 

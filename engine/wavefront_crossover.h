@@ -1,0 +1,28 @@
+// Where the wavefront loop starts to pay, by target: the least voice count a block needs to take
+// a kernel, in each mode. Fewer voices leave too little independent work per step.
+#pragma once
+
+#include "bounce_types.h"
+
+#if defined(__wasm_simd128__)
+// WebAssembly with SIMD128, measured in Node (tools/web_bench.sh, docs/performance.md): two
+// lanes to a vector without x86's out-of-order depth, the shaper's kernel pays from seven voices
+// and the PTR kernel from five.
+constexpr t_int kWavefrontLeastVoicesShaper = 7;
+constexpr t_int kWavefrontLeastVoicesPtr = 5;
+constexpr t_int kWavefrontLeastVoicesPtrStored = 5;
+#else
+// x86 and 64-bit ARM. Measured on x86-64: two voices run faster in the plain loop, three faster
+// along the wavefront. ARM is tested under emulation only, where times mean nothing: it keeps
+// the x86 figures.
+constexpr t_int kWavefrontLeastVoicesShaper = 3;
+constexpr t_int kWavefrontLeastVoicesPtr = 3;
+// Mode 1 with every frequency and gradient stored measured 5 to 10 % slower along the wavefront
+// than in the plain loop with three voices, and 20 % faster with four.
+constexpr t_int kWavefrontLeastVoicesPtrStored = 4;
+#endif
+
+// mode: 0 shaper, anything else PTR.
+constexpr t_int wavefront_least_voices(t_int mode) {
+    return mode == 0 ? kWavefrontLeastVoicesShaper : kWavefrontLeastVoicesPtr;
+}
