@@ -38,7 +38,12 @@ elseif(TARGET bounce-render)
 else()
   set(bounce_pd_renderer NONE)
 endif()
-foreach(check render help creation messages floats deken)
+# The deken package is made and checked from the native build, whose binutils read its external.
+set(bounce_pd_checks render help creation messages floats)
+if(NOT CMAKE_CROSSCOMPILING)
+  list(APPEND bounce_pd_checks deken)
+endif()
+foreach(check ${bounce_pd_checks})
   add_test(NAME pd.${check}
     COMMAND ${BOUNCE_PD_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/pd/pd_check.py ${check}
             --external-dir ${bounce_pd_dir} --renderer ${bounce_pd_renderer}
