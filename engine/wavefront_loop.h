@@ -247,7 +247,8 @@ template <class X> bool bounce_wavefront_block(X *x, t_double **ins, t_double **
 #if defined(__SSE2__) || defined(_M_X64)
     const t_int n = x->voice_count;
     if (n < kWavefrontLeastVoices || n > kWavefrontMaxVoices || frames < 1) return false;
-    if (load_relaxed(x->fm_on) || load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn))
+    if (load_relaxed(x->fm_on) || load_relaxed(x->bound_lo_conn) ||
+        load_relaxed(x->bound_hi_conn) || (x->mode == 1 && load_relaxed(x->exact)))
         return false;
     const t_double srate = load_relaxed(x->srate);
     const t_double fmax = load_relaxed(x->fmax);
