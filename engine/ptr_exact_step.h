@@ -1,12 +1,13 @@
 // The voice step of mode 1 with exact contacts, for chains of two or more voices. Each ball's path
 // over the frame is solved in time order against the path of the ball below (already stepped this
-// frame, known exactly) and the ball above (not yet stepped, foreseen: it goes straight on at the
-// move per frame of its last step, from where it stands). A ball turns at the time and place it
-// meets a neighbour or a bound, and a ball met from below turns up at the time the lower ball met
-// it. The output is the mean of the path over the frame's window, half a frame either side of its
-// instant: the end position plus a term for every change of speed in the window, the part after
-// the instant foreseen the same way. While the frequency cap binds, the speed follows the range's
-// width, and the path is integrated in steps of an eighth of a frame at the mid-step width.
+// frame, known exactly) and the ball above (not yet stepped, so foreseen: it goes straight on from
+// where it stood at the last instant, at the move per frame of its last step, and turns up where
+// this ball sends it up; its other turns in this frame are not foreseen). A ball turns at the
+// time and place it meets a neighbour or a bound, and a ball met from below turns up at the time
+// the ball below met it. While the frequency cap binds, the speed follows the range's width,
+// which is straight along each stretch, so the path there is a parabola, solved in closed form.
+// The output is the mean of the path over the frame's window, half a frame either side of its
+// instant; the half after the instant is foreseen the same way.
 #pragma once
 
 #include "bounce_record.h"
@@ -15,30 +16,31 @@
 
 #include <cmath>
 
-// Knots of one ball's path over a frame: turns, and the steps of a capped stretch.
-constexpr int kExactMaxKnots = 40;
+// Knots of one ball's path over a frame: its turns and the ends of its capped stretches.
+constexpr int kExactMaxKnots = 32;
 // Turns that the ball below sends up to one ball in one frame.
 constexpr int kExactMaxSent = 8;
-// Steps per frame of a stretch whose speed the cap makes follow the width.
-constexpr t_double kExactCapSteps = 8.0;
-// Stretches one step may take: far more than any frame needs; a ball squeezed to a standstill
-// between its neighbours ends its frame there.
-constexpr int kExactMaxStretches = 96;
+// Stretches one step may take, far more than a frame needs: a ball squeezed to a standstill
+// between its neighbours ends its frame where it stands.
+constexpr int kExactMaxStretches = 64;
+constexpr t_double kExactLeastWidth = 0.0044; // the sample loop's least range width
 
-// A ball's path over one frame, piecewise straight: from frame time s[i] (0 at the last frame's
-// instant, 1 at this one's) it stands at y[i] and moves by vel[i] per frame.
+// A ball's path over one frame, piecewise parabolic: from frame time s[i] (0 at the last frame's
+// instant, 1 at this one's) it stands at y[i], moving by vel[i] per frame, which grows by acc[i]
+// per frame.
 struct exact_path {
     int count;
     t_double s[kExactMaxKnots];
     t_double y[kExactMaxKnots];
     t_double vel[kExactMaxKnots];
+    t_double acc[kExactMaxKnots];
     t_double end_vel; // the move per frame it goes on with after the frame
 };
 
 // What the voices of one frame tell each other, and what each keeps for the next frame.
 struct exact_motion {
     exact_path path[kMaxVoices];
-    // The frame times at which the ball below met each ball from below and sent it up.
+    // The frame times at which the ball below met each ball and sent it up.
     int sent_count[kMaxVoices];
     t_double sent[kMaxVoices][kExactMaxSent];
     // Each ball's rising and falling move per frame at the end of its last step.
@@ -53,24 +55,55 @@ struct exact_voice_input {
     t_double f0, fmax, srate, grad;
 };
 
-// The part of the window mean that a change of speed by dv at distance d (frames, below one half)
-// from the window's centre adds to the centre's position.
-inline t_double exact_corner(t_double dv, t_double d) {
-    const t_double r = 0.5 - d;
-    return dv * (r * r * 0.5);
-}
-
 inline t_double exact_path_at(const exact_path &p, int i, t_double s) {
-    return p.y[i] + p.vel[i] * (s - p.s[i]);
+    const t_double d = s - p.s[i];
+    return p.y[i] + (p.vel[i] + p.acc[i] * 0.5 * d) * d;
 }
 
-inline void exact_knot(exact_path &p, t_double s, t_double y, t_double vel) {
-    if (p.count > 0 && p.vel[p.count - 1] == vel) return;
-    if (p.count == kExactMaxKnots) return; // the rest of the frame keeps the last speed
+inline t_double exact_speed_at(const exact_path &p, int i, t_double s) {
+    return p.vel[i] + p.acc[i] * (s - p.s[i]);
+}
+
+inline void exact_knot(exact_path &p, t_double s, t_double y, t_double vel, t_double acc) {
+    if (p.count > 0 && acc == 0.0 && p.acc[p.count - 1] == 0.0 && p.vel[p.count - 1] == vel) return;
+    if (p.count == kExactMaxKnots) return; // the rest of the frame keeps the last motion
     p.s[p.count] = s;
     p.y[p.count] = y;
     p.vel[p.count] = vel;
+    p.acc[p.count] = acc;
     ++p.count;
+}
+
+// The least d in [0, len] at which the gap g0 + g1 d + g2 d^2 closes (falls below 0, or reaches it
+// while closing), or a negative number when it stays open.
+inline t_double exact_closing(t_double g0, t_double g1, t_double g2, t_double len) {
+    if (!(g0 > 0.0)) return g0 < 0.0 || g1 < 0.0 || (g1 == 0.0 && g2 < 0.0) ? 0.0 : -1.0;
+    if (g2 == 0.0) {
+        const t_double g_end = g0 + g1 * len;
+        return g_end < 0.0 ? len * (g0 / (g0 - g_end)) : -1.0;
+    }
+    // The root nearest 0, in the form that loses no digits when g2 is small.
+    const t_double disc = g1 * g1 - 4.0 * g2 * g0;
+    if (disc < 0.0) return -1.0;
+    const t_double den = std::sqrt(disc) - g1;
+    if (!(den > 0.0)) return -1.0;
+    const t_double d = (g0 + g0) / den;
+    return d <= len ? d : -1.0;
+}
+
+// The part of the window's mean that the motion from a to b adds to the position at the window's
+// centre c: with the speed (relative to the speed at the centre) dv at a, growing by acc, it is
+// the integral of the speed times the distance to the window's near edge, taken negative before
+// the centre. From a to b lies on one side of c.
+inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_double b, t_double c) {
+    const t_double len = b - a;
+    if (a < c) {
+        const t_double p = a - (c - 0.5);
+        return -(dv * (p * len + len * len * 0.5) +
+                 acc * (p * len * len * 0.5 + len * len * len / 3.0));
+    }
+    const t_double p = c + 0.5 - a;
+    return dv * (p * len - len * len * 0.5) + acc * (p * len * len * 0.5 - len * len * len / 3.0);
 }
 
 // Moves the ball of voice v (of two or more) by one frame and returns its sample.
@@ -84,25 +117,21 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
     const t_double srate = in.srate;
     const t_double fmax = in.fmax;
     const t_double t_free = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
-    const t_double rise_free = (grad + grad) * t_free;
-    const t_double fall_free = (b + b) * t_free;
+    // The move per frame of each direction is (slope + slope) x t, t being f0 / srate, or
+    // fmax x width / srate while the cap binds.
+    const t_double cap_per_width = fmax / srate;
 
     // The kept fold of the plain step is of no use here: the ball starts where it stands.
     mo.fold_dir[v] = 0;
     t_double pos = mo.ball[v];
     int dir = mo.direction[v] == 1 ? 1 : -1;
 
-    // The ball below, as stepped this frame, or the outer lower bound.
-    const exact_path *below = v > 0 ? &em.path[v - 1] : nullptr;
     const t_double outer_lo = in.outer_lo, outer_hi = in.outer_hi;
-    // The ball above, foreseen: from where it stood at the last instant at the move of its last
-    // step in its present direction; its own turns in this frame are not foreseen.
+    const exact_path *below = v > 0 ? &em.path[v - 1] : nullptr;
     const bool has_above = v + 1 < n;
-    const t_double above0 = has_above ? mo.ball[v + 1] : outer_hi;
-    const t_double above_vel =
+    t_double above0 = has_above ? mo.ball[v + 1] : outer_hi;
+    t_double above_vel =
         has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
-    // Only a ball below the second-highest sends the ball above up, as in the plain steps.
-    const bool sends_up = v < n - 2;
     const auto upper_at = [&](t_double s) {
         const t_double q = above0 + above_vel * s;
         return q < outer_hi ? q : outer_hi;
@@ -126,22 +155,18 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
     if (!std::isfinite(pos)) pos = outer_lo;
 
     t_double s = 0.0;
-    t_double rise = rise_free, fall = fall_free;
+    t_double t_end = t_free; // t at the end of the last stretch
+    t_double vel_end = 0.0, acc_end = 0.0;
     for (int stretch = 0; s < 1.0; ++stretch) {
-        if (stretch == kExactMaxStretches) {
-            s = 1.0;
-            break;
-        }
+        if (stretch == kExactMaxStretches) break;
         // A turn sent up from below at or before this time.
         if (next_sent < sent_count && sent[next_sent] <= s) {
-            if (dir != 1) {
-                dir = 1;
-                exact_knot(path, s, pos, rise);
-            }
+            dir = 1;
             ++next_sent;
             continue;
         }
-        // The stretch ends at the next knot below, the next turn sent, or the frame's end.
+        // The stretch ends at the next knot below, the next turn sent, or the frame's end; the
+        // ceiling and the floor are smooth along it.
         t_double end = 1.0;
         if (below) {
             while (seg + 1 < below->count && below->s[seg + 1] <= s)
@@ -149,8 +174,8 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
             if (seg + 1 < below->count && below->s[seg + 1] < end) end = below->s[seg + 1];
         }
         if (next_sent < sent_count && sent[next_sent] < end) end = sent[next_sent];
-        // Where the ball above reaches the outer upper bound the ceiling stops moving.
         if (has_above && above_vel != 0.0) {
+            // Where the ball above reaches the outer upper bound the ceiling stops moving.
             const bool under_a = above0 + above_vel * s < outer_hi;
             const bool under_b = above0 + above_vel * end < outer_hi;
             if (under_a != under_b) {
@@ -158,52 +183,92 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
                 if (c > s && c < end) end = c;
             }
         }
-        // The cap binds where fmax x width falls below the frequency; the width is straight
-        // along the stretch, so it is least at an end.
-        const auto width_at = [&](t_double at) {
-            const t_double w = upper_at(at) - lower_at(at);
-            return w > kMinRangeWidth ? w : kMinRangeWidth;
-        };
-        rise = rise_free;
-        fall = fall_free;
-        if (f0 > fmax * width_at(s) || f0 > fmax * width_at(end)) {
-            const t_double step_end = std::floor(s * kExactCapSteps + 1.0) / kExactCapSteps;
-            if (step_end < end) end = step_end;
-            const t_double w = width_at((s + end) * 0.5);
-            if (f0 > fmax * w) {
-                const t_double t = fmax * w / srate;
-                rise = (grad + grad) * t;
-                fall = (b + b) * t;
+        // The cap binds where fmax x width falls below f0. The width is taken straight along the
+        // stretch (the chord of a capped ball below); where it crosses the cap's width or the
+        // least width, the stretch ends.
+        const t_double slope2 = dir == 1 ? grad + grad : b + b;
+        t_double vel = slope2 * t_free, acc = 0.0;
+        t_double w_a = upper_at(s) - lower_at(s);
+        t_double w_b = upper_at(end) - lower_at(end);
+        t_end = t_free;
+        if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
+            f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) {
+            const t_double w_cap = f0 / fmax;
+            const t_double w_rate = (w_b - w_a) / (end - s);
+            for (const t_double edge : {w_cap, kExactLeastWidth}) {
+                if ((w_a < edge) != (w_b < edge) && w_rate != 0.0) {
+                    const t_double c = s + (edge - w_a) / w_rate;
+                    if (c > s && c < end) {
+                        end = c;
+                        w_b = edge;
+                    }
+                }
+            }
+            const t_double w_mid = (w_a + w_b) * 0.5;
+            if (w_mid < kExactLeastWidth) {
+                vel = slope2 * (kExactLeastWidth * cap_per_width);
+                t_end = kExactLeastWidth * cap_per_width;
+            } else if (w_mid < w_cap) {
+                vel = slope2 * (w_a * cap_per_width);
+                acc = slope2 * ((w_b - w_a) / (end - s) * cap_per_width);
+                t_end = w_b * cap_per_width;
             }
         }
-        const t_double vel = dir == 1 ? rise : fall;
-        exact_knot(path, s, pos, vel);
-        const t_double pos_end = pos + vel * (end - s);
-        // Meeting the bound ahead: the ceiling while rising, the floor while falling. The gap is
-        // straight along the stretch; where it closes, the ball turns.
-        const t_double gap_a = dir == 1 ? upper_at(s) - pos : pos - lower_at(s);
-        const t_double gap_b = dir == 1 ? upper_at(end) - pos_end : pos_end - lower_at(end);
-        if (gap_b < 0.0) {
-            const t_double at = gap_a > 0.0 ? s + (end - s) * (gap_a / (gap_a - gap_b)) : s;
-            pos = pos + vel * (at - s);
+        exact_knot(path, s, pos, vel, acc);
+        const t_double len = end - s;
+        // Meeting the bound ahead, the ceiling while rising, the floor while falling: the gap is
+        // a parabola along the stretch.
+        t_double g0, g1, g2;
+        if (dir == 1) {
+            const t_double h = upper_at(s);
+            const t_double hv =
+                has_above && above0 + above_vel * (s + end) * 0.5 < outer_hi ? above_vel : 0.0;
+            g0 = h - pos;
+            g1 = hv - vel;
+            g2 = -acc * 0.5;
+        } else {
+            t_double lv = 0.0, la = 0.0;
+            if (below && exact_path_at(*below, seg, s) > outer_lo) {
+                lv = exact_speed_at(*below, seg, s);
+                la = below->acc[seg];
+            }
+            g0 = pos - lower_at(s);
+            g1 = vel - lv;
+            g2 = (acc - la) * 0.5;
+        }
+        const t_double d = exact_closing(g0, g1, g2, len);
+        if (d >= 0.0) {
+            const t_double at = s + d;
+            pos = pos + (vel + acc * 0.5 * d) * d;
             if (dir == 1) {
                 dir = -1;
-                // The ball above, not the outer bound, was met: it turns up at the same time.
-                if (has_above && sends_up && above0 + above_vel * at < outer_hi &&
-                    em.sent_count[v + 1] < kExactMaxSent)
+                // The ball above, not the outer bound, was met: it turns up at the same time, and
+                // is foreseen rising from there. The plain steps spare the top voice this, but at
+                // a fine rate it turns all the same: the ball below, turning early, is clamped
+                // onto where the top ball stood, which the top ball's move then passes.
+                if (has_above && above0 + above_vel * at < outer_hi &&
+                    em.sent_count[v + 1] < kExactMaxSent) {
                     em.sent[v + 1][em.sent_count[v + 1]++] = at;
+                    if (above_vel < 0.0) {
+                        above0 = above0 + (above_vel - em.rise[v + 1]) * at;
+                        above_vel = em.rise[v + 1];
+                    }
+                }
             } else {
                 dir = 1;
-                // The ball below was met while it rose: it should have turned down then, but has
-                // stepped already. It turns now, as in the plain steps.
-                if (below && exact_path_at(*below, seg, at) > outer_lo && below->vel[seg] > 0.0 &&
-                    below->end_vel > 0.0)
+                // The ball below was met while it rose, and has not turned at this ball (it sent
+                // no turn still to come): it should have turned down then, but has stepped
+                // already. It turns now, as in the plain steps.
+                if (below && next_sent == sent_count && exact_path_at(*below, seg, at) > outer_lo &&
+                    exact_speed_at(*below, seg, at) > 0.0 && below->end_vel > 0.0)
                     mo.direction[v - 1] = -1;
             }
             s = at;
             continue;
         }
-        pos = pos_end;
+        pos = pos + (vel + acc * 0.5 * len) * len;
+        vel_end = vel + acc * len;
+        acc_end = acc;
         s = end;
     }
     em.sent_count[v] = 0;
@@ -218,20 +283,33 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
         pos = lo_end;
         dir = 1;
     }
-    path.end_vel = dir == 1 ? rise : fall;
-    if (path.count == 0) exact_knot(path, 0.0, pos, path.end_vel);
-
-    // The window mean: the end position, the changes of speed in the frame's second half, and a
-    // turn foreseen in the next half frame, with the neighbours going straight on.
-    t_double out = pos;
-    for (int i = 1; i < path.count; ++i) {
-        if (path.s[i] > 0.5) out += exact_corner(path.vel[i] - path.vel[i - 1], 1.0 - path.s[i]);
+    const t_double rise_end = (grad + grad) * t_end, fall_end = (b + b) * t_end;
+    // A turn at the very end of the frame, or a clamp, leaves the speed of the new direction.
+    if ((dir == 1) != (vel_end > 0.0) || s < 1.0) {
+        vel_end = dir == 1 ? rise_end : fall_end;
+        acc_end = 0.0;
     }
-    const t_double vel = path.end_vel;
+    path.end_vel = vel_end;
+    if (path.count == 0) exact_knot(path, 0.0, pos, vel_end, 0.0);
+
+    // The window's mean: the end position, the motion in the frame's second half relative to the
+    // speed at its end, and the next half frame foreseen, with a turn if the ball meets a
+    // neighbour or a bound there, the neighbours going straight on.
+    t_double out = pos;
+    for (int i = path.count - 1; i >= 0; --i) {
+        const t_double a = path.s[i] > 0.5 ? path.s[i] : 0.5;
+        const t_double e = i + 1 < path.count ? path.s[i + 1] : 1.0;
+        if (e > a) {
+            const t_double dv = exact_speed_at(path, i, a) - vel_end;
+            if (dv != 0.0 || path.acc[i] != 0.0)
+                out += exact_window_part(dv, path.acc[i], a, e, 1.0);
+        }
+        if (path.s[i] <= 0.5) break;
+    }
     t_double gap_a, gap_b;
     if (dir == 1) {
         gap_a = upper_at(1.0) - pos;
-        gap_b = upper_at(1.5) - (pos + vel * 0.5);
+        gap_b = upper_at(1.5) - (pos + vel_end * 0.5);
     } else {
         t_double lo_a = outer_lo, lo_b = outer_lo;
         if (below) {
@@ -240,16 +318,19 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
             lo_b = p > outer_lo ? p : outer_lo;
         }
         gap_a = pos - lo_a;
-        gap_b = pos + vel * 0.5 - lo_b;
+        gap_b = pos + vel_end * 0.5 - lo_b;
     }
+    t_double turn_at = 0.5;
     if (gap_b < 0.0) {
-        const t_double d = gap_a > 0.0 ? 0.5 * (gap_a / (gap_a - gap_b)) : 0.0;
-        out += exact_corner((dir == 1 ? fall : rise) - vel, d);
+        turn_at = gap_a > 0.0 ? 0.5 * (gap_a / (gap_a - gap_b)) : 0.0;
+        out += exact_window_part((dir == 1 ? fall_end : rise_end) - vel_end, 0.0, 1.0 + turn_at,
+                                 1.5, 1.0);
     }
+    if (acc_end != 0.0) out += exact_window_part(0.0, acc_end, 1.0, 1.0 + turn_at, 1.0);
 
     mo.ball[v] = pos;
     mo.direction[v] = dir;
-    em.rise[v] = rise;
-    em.fall[v] = fall;
+    em.rise[v] = rise_end;
+    em.fall[v] = fall_end;
     return out;
 }

@@ -17,6 +17,16 @@ inline void bounce_perform64_exact(bounce_state *x, t_double **ins, t_double **o
         em.sent_count[v] = 0;
         em.rise[v] = x->exact_rise[v];
         em.fall[v] = x->exact_fall[v];
+        // A ball that has made no exact step yet is foreseen at its stored frequency and
+        // symmetry, uncapped.
+        if (em.rise[v] == 0.0 && em.fall[v] == 0.0) {
+            const t_double f = load_relaxed(*io.voice[v].hz);
+            const t_double t = (f >= kMinFrequency ? f : kMinFrequency) / io.srate;
+            const t_double a = load_relaxed(x->grad[v]);
+            const t_double g = bounce_alimit(a, 2.0, t);
+            em.rise[v] = (g + g) * t;
+            em.fall[v] = (-g / (g - 1.0)) * 2.0 * t;
+        }
     }
     for (long frame = 0; frame < sampleframes; ++frame) {
         const bounce_outer_range outer = bounce_frame_range(x, io, frame);

@@ -280,16 +280,22 @@ inline double period_frames(const std::vector<double> &samples, int n, long skip
         const double b = samples[static_cast<size_t>((i + 1) * n)] - mean;
         if (a < 0 && b >= 0) at.push_back(static_cast<double>(i) + (-a) / (b - a));
     }
+    size_t best = 0;
+    double best_spread = 0.1;
     for (size_t c = 1; c <= 16 && c < at.size(); ++c) {
         double lo = 1e300, hi = -1e300;
         for (size_t k = 0; k + c < at.size(); ++k) {
             lo = std::min(lo, at[k + c] - at[k]);
             hi = std::max(hi, at[k + c] - at[k]);
         }
-        if (hi - lo < 0.02 * hi) {
-            const size_t periods = (at.size() - 1) / c;
-            return (at[periods * c] - at[0]) / static_cast<double>(periods);
+        if (hi - lo < best_spread * hi) {
+            best = c;
+            break;
         }
+    }
+    if (best) {
+        const size_t periods = (at.size() - 1) / best;
+        return (at[periods * best] - at[0]) / static_cast<double>(periods);
     }
     return NAN;
 }
