@@ -24,6 +24,8 @@ constexpr int kExactMaxSent = 8;
 // between its neighbours ends its frame where it stands.
 constexpr int kExactMaxStretches = 64;
 constexpr t_double kExactLeastWidth = 0.0044; // the sample loop's least range width
+// A stretch shorter than this (in frames) ends at no crossing of the width: it is rounding.
+constexpr t_double kExactLeastStretch = 1e-12;
 
 // A ball's path over one frame, piecewise parabolic: from frame time s[i] (0 at the last frame's
 // instant, 1 at this one's) it stands at y[i], moving by vel[i] per frame, which grows by acc[i]
@@ -34,7 +36,8 @@ struct exact_path {
     t_double y[kExactMaxKnots];
     t_double vel[kExactMaxKnots];
     t_double acc[kExactMaxKnots];
-    t_double end_vel; // the move per frame it goes on with after the frame
+    t_double end_vel; // the move per frame it goes on with after the frame, and its growth
+    t_double end_acc;
 };
 
 // What the voices of one frame tell each other, and what each keeps for the next frame.
@@ -116,9 +119,9 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
     const t_double f0 = in.f0;
     const t_double srate = in.srate;
     const t_double fmax = in.fmax;
-    const t_double t_free = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
     // The move per frame of each direction is (slope + slope) x t, t being f0 / srate, or
     // fmax x width / srate while the cap binds.
+    const t_double t_free = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
     const t_double cap_per_width = fmax / srate;
 
     // The kept fold of the plain step is of no use here: the ball starts where it stands.
@@ -157,120 +160,126 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
     t_double s = 0.0;
     t_double t_end = t_free; // t at the end of the last stretch
     t_double vel_end = 0.0, acc_end = 0.0;
-    for (int stretch = 0; s < 1.0; ++stretch) {
-        if (stretch == kExactMaxStretches) break;
-        // A turn sent up from below at or before this time.
-        if (next_sent < sent_count && sent[next_sent] <= s) {
-            dir = 1;
-            ++next_sent;
-            continue;
-        }
-        // The stretch ends at the next knot below, the next turn sent, or the frame's end; the
-        // ceiling and the floor are smooth along it.
-        t_double end = 1.0;
-        if (below) {
-            while (seg + 1 < below->count && below->s[seg + 1] <= s)
-                ++seg;
-            if (seg + 1 < below->count && below->s[seg + 1] < end) end = below->s[seg + 1];
-        }
-        if (next_sent < sent_count && sent[next_sent] < end) end = sent[next_sent];
-        if (has_above && above_vel != 0.0) {
-            // Where the ball above reaches the outer upper bound the ceiling stops moving.
-            const bool under_a = above0 + above_vel * s < outer_hi;
-            const bool under_b = above0 + above_vel * end < outer_hi;
-            if (under_a != under_b) {
-                const t_double c = (outer_hi - above0) / above_vel;
-                if (c > s && c < end) end = c;
-            }
-        }
-        // The cap binds where fmax x width falls below f0. The width is taken straight along the
-        // stretch (the chord of a capped ball below); where it crosses the cap's width or the
-        // least width, the stretch ends.
-        const t_double slope2 = dir == 1 ? grad + grad : b + b;
-        t_double vel = slope2 * t_free, acc = 0.0;
-        t_double w_a = upper_at(s) - lower_at(s);
-        t_double w_b = upper_at(end) - lower_at(end);
-        t_end = t_free;
-        if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
-            f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) {
-            const t_double w_cap = f0 / fmax;
-            const t_double w_rate = (w_b - w_a) / (end - s);
-            for (const t_double edge : {w_cap, kExactLeastWidth}) {
-                if ((w_a < edge) != (w_b < edge) && w_rate != 0.0) {
-                    const t_double c = s + (edge - w_a) / w_rate;
-                    if (c > s && c < end) {
-                        end = c;
-                        w_b = edge;
-                    }
-                }
-            }
-            const t_double w_mid = (w_a + w_b) * 0.5;
-            if (w_mid < kExactLeastWidth) {
-                vel = slope2 * (kExactLeastWidth * cap_per_width);
-                t_end = kExactLeastWidth * cap_per_width;
-            } else if (w_mid < w_cap) {
-                vel = slope2 * (w_a * cap_per_width);
-                acc = slope2 * ((w_b - w_a) / (end - s) * cap_per_width);
-                t_end = w_b * cap_per_width;
-            }
-        }
-        exact_knot(path, s, pos, vel, acc);
-        const t_double len = end - s;
-        // Meeting the bound ahead, the ceiling while rising, the floor while falling: the gap is
-        // a parabola along the stretch.
-        t_double g0, g1, g2;
-        if (dir == 1) {
-            const t_double h = upper_at(s);
-            const t_double hv =
-                has_above && above0 + above_vel * (s + end) * 0.5 < outer_hi ? above_vel : 0.0;
-            g0 = h - pos;
-            g1 = hv - vel;
-            g2 = -acc * 0.5;
-        } else {
-            t_double lv = 0.0, la = 0.0;
-            if (below && exact_path_at(*below, seg, s) > outer_lo) {
-                lv = exact_speed_at(*below, seg, s);
-                la = below->acc[seg];
-            }
-            g0 = pos - lower_at(s);
-            g1 = vel - lv;
-            g2 = (acc - la) * 0.5;
-        }
-        const t_double d = exact_closing(g0, g1, g2, len);
-        if (d >= 0.0) {
-            const t_double at = s + d;
-            pos = pos + (vel + acc * 0.5 * d) * d;
-            if (dir == 1) {
-                dir = -1;
-                // The ball above, not the outer bound, was met: it turns up at the same time, and
-                // is foreseen rising from there. The plain steps spare the top voice this, but at
-                // a fine rate it turns all the same: the ball below, turning early, is clamped
-                // onto where the top ball stood, which the top ball's move then passes.
-                if (has_above && above0 + above_vel * at < outer_hi &&
-                    em.sent_count[v + 1] < kExactMaxSent) {
-                    em.sent[v + 1][em.sent_count[v + 1]++] = at;
-                    if (above_vel < 0.0) {
-                        above0 = above0 + (above_vel - em.rise[v + 1]) * at;
-                        above_vel = em.rise[v + 1];
-                    }
-                }
-            } else {
+    // Runs the ball from s to `until` in time order, its knots into `knots`. In the frame
+    // (`frame`) it takes the turns sent up from below, sends turns up and turns the ball below;
+    // after it, everything is foreseen and nothing is sent.
+    const auto run = [&](t_double until, exact_path &knots, bool frame) {
+        for (int stretch = 0; s < until && stretch < kExactMaxStretches; ++stretch) {
+            // A turn sent up from below at or before this time.
+            if (frame && next_sent < sent_count && sent[next_sent] <= s) {
                 dir = 1;
-                // The ball below was met while it rose, and has not turned at this ball (it sent
-                // no turn still to come): it should have turned down then, but has stepped
-                // already. It turns now, as in the plain steps.
-                if (below && next_sent == sent_count && exact_path_at(*below, seg, at) > outer_lo &&
-                    exact_speed_at(*below, seg, at) > 0.0 && below->end_vel > 0.0)
-                    mo.direction[v - 1] = -1;
+                ++next_sent;
+                continue;
             }
-            s = at;
-            continue;
+            // The stretch ends at the next knot below, the next turn sent, or the end; the
+            // ceiling and the floor are smooth along it.
+            t_double end = until;
+            if (below) {
+                while (seg + 1 < below->count && below->s[seg + 1] <= s)
+                    ++seg;
+                if (seg + 1 < below->count && below->s[seg + 1] < end) end = below->s[seg + 1];
+            }
+            if (frame && next_sent < sent_count && sent[next_sent] < end) end = sent[next_sent];
+            if (has_above && above_vel != 0.0) {
+                // Where the ball above reaches the outer upper bound the ceiling stops moving.
+                const bool under_a = above0 + above_vel * s < outer_hi;
+                const bool under_b = above0 + above_vel * end < outer_hi;
+                if (under_a != under_b) {
+                    const t_double c = (outer_hi - above0) / above_vel;
+                    if (c > s && c < end) end = c;
+                }
+            }
+            // The cap binds where fmax x width falls below f0. The width is taken straight along
+            // the stretch (the chord of a capped ball below); where it crosses the cap's width or
+            // the least width, the stretch ends.
+            const t_double slope2 = dir == 1 ? grad + grad : b + b;
+            t_double vel = slope2 * t_free, acc = 0.0;
+            const t_double w_a = upper_at(s) - lower_at(s);
+            t_double w_b = upper_at(end) - lower_at(end);
+            t_end = t_free;
+            if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
+                f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) {
+                const t_double w_cap = f0 / fmax;
+                const t_double w_rate = (w_b - w_a) / (end - s);
+                for (const t_double edge : {w_cap, kExactLeastWidth}) {
+                    if ((w_a < edge) != (w_b < edge) && w_rate != 0.0) {
+                        const t_double c = s + (edge - w_a) / w_rate;
+                        // A crossing at the stretch's very start is the one that began it.
+                        if (c > s + kExactLeastStretch && c < end) {
+                            end = c;
+                            w_b = edge;
+                        }
+                    }
+                }
+                const t_double w_mid = (w_a + w_b) * 0.5;
+                if (w_mid < kExactLeastWidth) {
+                    vel = slope2 * (kExactLeastWidth * cap_per_width);
+                    t_end = kExactLeastWidth * cap_per_width;
+                } else if (w_mid < w_cap) {
+                    vel = slope2 * (w_a * cap_per_width);
+                    acc = slope2 * ((w_b - w_a) / (end - s) * cap_per_width);
+                    t_end = w_b * cap_per_width;
+                }
+            }
+            exact_knot(knots, s, pos, vel, acc);
+            const t_double len = end - s;
+            // Meeting the bound ahead, the ceiling while rising, the floor while falling: the gap
+            // is a parabola along the stretch.
+            t_double g0, g1, g2;
+            if (dir == 1) {
+                const t_double hv =
+                    has_above && above0 + above_vel * (s + end) * 0.5 < outer_hi ? above_vel : 0.0;
+                g0 = upper_at(s) - pos;
+                g1 = hv - vel;
+                g2 = -acc * 0.5;
+            } else {
+                t_double lv = 0.0, la = 0.0;
+                if (below && exact_path_at(*below, seg, s) > outer_lo) {
+                    lv = exact_speed_at(*below, seg, s);
+                    la = below->acc[seg];
+                }
+                g0 = pos - lower_at(s);
+                g1 = vel - lv;
+                g2 = (acc - la) * 0.5;
+            }
+            const t_double d = exact_closing(g0, g1, g2, len);
+            if (d >= 0.0) {
+                const t_double at = s + d;
+                pos = pos + (vel + acc * 0.5 * d) * d;
+                if (dir == 1) {
+                    dir = -1;
+                    // The ball above, not the outer bound, was met: it turns up at the same time,
+                    // and is foreseen rising from there. The plain steps spare the top voice this,
+                    // but at a fine rate it turns all the same: the ball below, turning early, is
+                    // clamped onto where the top ball stood, which the top ball's move passes.
+                    if (has_above && above0 + above_vel * at < outer_hi) {
+                        if (frame && em.sent_count[v + 1] < kExactMaxSent)
+                            em.sent[v + 1][em.sent_count[v + 1]++] = at;
+                        if (above_vel < 0.0) {
+                            above0 = above0 + (above_vel - em.rise[v + 1]) * at;
+                            above_vel = em.rise[v + 1];
+                        }
+                    }
+                } else {
+                    dir = 1;
+                    // The ball below was met while it rose, and has not turned at this ball (it
+                    // sent no turn still to come): it should have turned down then, but has
+                    // stepped already. It turns now, as in the plain steps.
+                    if (frame && below && next_sent == sent_count &&
+                        exact_path_at(*below, seg, at) > outer_lo &&
+                        exact_speed_at(*below, seg, at) > 0.0 && below->end_vel > 0.0)
+                        mo.direction[v - 1] = -1;
+                }
+                s = at;
+                continue;
+            }
+            pos = pos + (vel + acc * 0.5 * len) * len;
+            vel_end = vel + acc * len;
+            acc_end = acc;
+            s = end;
         }
-        pos = pos + (vel + acc * 0.5 * len) * len;
-        vel_end = vel + acc * len;
-        acc_end = acc;
-        s = end;
-    }
+    };
+    run(1.0, path, true);
     em.sent_count[v] = 0;
 
     // Into the range it ends the frame in, as in the plain steps.
@@ -290,46 +299,48 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
         acc_end = 0.0;
     }
     path.end_vel = vel_end;
+    path.end_acc = acc_end;
     if (path.count == 0) exact_knot(path, 0.0, pos, vel_end, 0.0);
+    const t_double out_pos = pos;
+    const int out_dir = dir;
+    const t_double vel_ref = vel_end;
 
-    // The window's mean: the end position, the motion in the frame's second half relative to the
-    // speed at its end, and the next half frame foreseen, with a turn if the ball meets a
-    // neighbour or a bound there, the neighbours going straight on.
+    // The window's mean: the end position, and the motion in the frame's second half and in the
+    // next half frame relative to the speed at the instant. The next half frame is foreseen:
+    // the ball below goes on from where it ended as it moved there, the ball above as foreseen.
     t_double out = pos;
     for (int i = path.count - 1; i >= 0; --i) {
         const t_double a = path.s[i] > 0.5 ? path.s[i] : 0.5;
         const t_double e = i + 1 < path.count ? path.s[i + 1] : 1.0;
         if (e > a) {
-            const t_double dv = exact_speed_at(path, i, a) - vel_end;
+            const t_double dv = exact_speed_at(path, i, a) - vel_ref;
             if (dv != 0.0 || path.acc[i] != 0.0)
                 out += exact_window_part(dv, path.acc[i], a, e, 1.0);
         }
         if (path.s[i] <= 0.5) break;
     }
-    t_double gap_a, gap_b;
-    if (dir == 1) {
-        gap_a = upper_at(1.0) - pos;
-        gap_b = upper_at(1.5) - (pos + vel_end * 0.5);
-    } else {
-        t_double lo_a = outer_lo, lo_b = outer_lo;
-        if (below) {
-            lo_a = lo_end;
-            const t_double p = lo_end + below->end_vel * 0.5;
-            lo_b = p > outer_lo ? p : outer_lo;
-        }
-        gap_a = pos - lo_a;
-        gap_b = pos + vel_end * 0.5 - lo_b;
+    exact_path ahead, below_ahead;
+    ahead.count = 0;
+    if (below) {
+        below_ahead.count = 1;
+        below_ahead.s[0] = 1.0;
+        below_ahead.y[0] = lo_end;
+        below_ahead.vel[0] = below->end_vel;
+        below_ahead.acc[0] = below->end_acc;
+        below = &below_ahead;
+        seg = 0;
     }
-    t_double turn_at = 0.5;
-    if (gap_b < 0.0) {
-        turn_at = gap_a > 0.0 ? 0.5 * (gap_a / (gap_a - gap_b)) : 0.0;
-        out += exact_window_part((dir == 1 ? fall_end : rise_end) - vel_end, 0.0, 1.0 + turn_at,
-                                 1.5, 1.0);
+    s = 1.0;
+    run(1.5, ahead, false);
+    for (int i = 0; i < ahead.count; ++i) {
+        const t_double e = i + 1 < ahead.count ? ahead.s[i + 1] : 1.5;
+        const t_double dv = ahead.vel[i] - vel_ref;
+        if (e > ahead.s[i] && (dv != 0.0 || ahead.acc[i] != 0.0))
+            out += exact_window_part(dv, ahead.acc[i], ahead.s[i], e, 1.0);
     }
-    if (acc_end != 0.0) out += exact_window_part(0.0, acc_end, 1.0, 1.0 + turn_at, 1.0);
 
-    mo.ball[v] = pos;
-    mo.direction[v] = dir;
+    mo.ball[v] = out_pos;
+    mo.direction[v] = out_dir;
     em.rise[v] = rise_end;
     em.fall[v] = fall_end;
     return out;
