@@ -20,6 +20,9 @@
 #include "sample_loop.h"
 #define BOUNCE_BENCH_LOOPS 1
 #endif
+#if __has_include("ptr_exact_step.h")
+#define BOUNCE_BENCH_EXACT 1
+#endif
 
 namespace {
 
@@ -72,6 +75,20 @@ void bm_engine_loop(benchmark::State &state) {
         } else {
             b.block();
         }
+        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
+    }
+    set_voice_frames(state, voices);
+}
+#endif
+
+#if defined(BOUNCE_BENCH_LOOPS) && defined(BOUNCE_BENCH_EXACT)
+// Mode 1 in the plain loop, which alone takes exact contacts, with them off and on.
+void bm_exact(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    bench_instance b(voices, 1, false, false);
+    bounce_store_exact(&b.x, static_cast<double>(state.range(1)));
+    for (auto _ : state) {
+        bounce_render_block_plain(&b.x, b.ins.data(), b.outs.data(), kBlock);
         benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
     }
     set_voice_frames(state, voices);
@@ -221,6 +238,16 @@ void print_targets(const std::map<std::string, double> &best) {
     }
     std::printf("| create + release, 1 / 10 voices | | %.2f / %.2f us | | <= 25 us |\n",
                 get("bm_create_release/voices:1") / 1e3, get("bm_create_release/voices:10") / 1e3);
+
+    std::printf("\n| mode 1, plain loop | exact off | exact on | on / off | target |\n"
+                "|---|---|---|---|---|\n");
+    for (int v : {2, 3, 5, 10}) {
+        const double off = get("bm_exact/voices:" + std::to_string(v) + "/exact:0");
+        const double on = get("bm_exact/voices:" + std::to_string(v) + "/exact:1");
+        if (off > 0 && on > 0)
+            std::printf("| %d voices, stored parameters | %s | %s | %.2f | <= 1.5 |\n", v,
+                        cell(off, v).c_str(), cell(on, v).c_str(), on / off);
+    }
 }
 
 } // namespace
@@ -234,6 +261,9 @@ BENCHMARK(bm_engine_loop)
     ->ArgNames({"voices", "mode", "hz_signals", "loop", "rare_turns"})
     ->ArgsProduct({{2, 3, 5, 10}, {0, 1}, {0, 1}, {1, 2}, {0}})
     ->ArgsProduct({{10}, {0, 1}, {0}, {1, 2}, {1}});
+#endif
+#if defined(BOUNCE_BENCH_LOOPS) && defined(BOUNCE_BENCH_EXACT)
+BENCHMARK(bm_exact)->ArgNames({"voices", "exact"})->ArgsProduct({{2, 3, 5, 10}, {0, 1}});
 #endif
 BENCHMARK(bm_engine_rare_turns)->ArgNames({"voices", "mode"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_motion_floor)->ArgNames({"voices", "rare_turns"})->ArgsProduct({{10}, {0, 1}});

@@ -15,6 +15,12 @@
 #include "voice_motion.h"
 
 #include <cmath>
+#ifdef EXACT_COUNTS
+inline long exact_counts[2];
+#define EXACT_COUNT(i) ++exact_counts[i]
+#else
+#define EXACT_COUNT(i)
+#endif
 
 // Knots of one ball's path over a frame: its turns and the ends of its capped stretches.
 constexpr int kExactMaxKnots = 32;
@@ -109,9 +115,10 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     return dv * (p * len - len * len * 0.5) + acc * (p * len * len * 0.5 - len * len * len / 3.0);
 }
 
-// Moves the ball of voice v (of two or more) by one frame and returns its sample.
-inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_motion &em, t_int v,
-                                      const exact_voice_input &in) {
+// The step in full: every frame that is not a plain straight one.
+[[gnu::noinline]] inline t_double exact_step_general(bounce_state *x, bounce_motion &mo,
+                                                     exact_motion &em, t_int v,
+                                                     const exact_voice_input &in) {
     const t_int n = mo.count;
     bounce_voice_memo &memo = x->memo[v];
     const t_double grad = in.grad;
@@ -147,10 +154,11 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
     };
 
     exact_path &path = em.path[v];
-    path.count = 0;
     const t_double *sent = em.sent[v];
     const int sent_count = em.sent_count[v];
     int next_sent = 0;
+
+    path.count = 0;
 
     // A ball that starts outside its range (a neighbour was clamped onto it) starts on the bound.
     if (pos < lower_at(0.0)) pos = lower_at(0.0);
@@ -163,7 +171,8 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
     // Runs the ball from s to `until` in time order, its knots into `knots`. In the frame
     // (`frame`) it takes the turns sent up from below, sends turns up and turns the ball below;
     // after it, everything is foreseen and nothing is sent.
-    const auto run = [&](t_double until, exact_path &knots, bool frame) {
+    const auto run = [&](t_double until, exact_path & knots, bool frame)
+        __attribute__((always_inline)) {
         for (int stretch = 0; s < until && stretch < kExactMaxStretches; ++stretch) {
             // A turn sent up from below at or before this time.
             if (frame && next_sent < sent_count && sent[next_sent] <= s) {
@@ -344,4 +353,67 @@ inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo, exact_
     em.rise[v] = rise_end;
     em.fall[v] = fall_end;
     return out;
+}
+
+// Moves the ball of voice v (of two or more) by one frame and returns its sample.
+[[gnu::always_inline]] inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo,
+                                                             exact_motion &em, t_int v,
+                                                             const exact_voice_input &in) {
+    // Most frames: no turn sent, a ball below that went straight, and up to the window's end no
+    // cap, no bound met and no neighbour at the outer bounds. The ball goes straight on.
+    const exact_path *below = v > 0 ? &em.path[v - 1] : nullptr;
+    if (em.sent_count[v] == 0 && mo.fold_dir[v] == 0 &&
+        (!below || (below->count == 1 && below->acc[0] == 0.0))) {
+        bounce_voice_memo &memo = x->memo[v];
+        const t_double grad = in.grad;
+        const t_double srate = in.srate;
+        const t_double t_free = recall(memo.t, in.f0, [srate](t_double f) { return f / srate; });
+        const t_double rise = (grad + grad) * t_free;
+        const t_double fall = (falling_slope(memo, grad) * 2.0) * t_free;
+        const t_double pos = mo.ball[v];
+        const bool rising = mo.direction[v] == 1;
+        const t_double vel = rising ? rise : fall;
+        const bool has_above = v + 1 < mo.count;
+        const t_double hi_a = has_above ? mo.ball[v + 1] : in.outer_hi;
+        const t_double hi_v =
+            has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
+        const t_double lo_a = below ? below->y[0] : in.outer_lo;
+        const t_double lo_v = below ? below->vel[0] : 0.0;
+        const t_double lo_b = lo_a + lo_v * 1.5;
+        const t_double hi_b = hi_a + hi_v * 1.5;
+        const t_double w_a = hi_a - lo_a, w_b = hi_b - lo_b;
+        const t_double end = pos + vel;
+        const t_double ahead = pos + vel * 1.5;
+        const t_double gap_1 = rising ? hi_a + hi_v - end : end - (lo_a + lo_v);
+        const t_double gap_b = rising ? hi_b - ahead : ahead - lo_b;
+        // One branch for all the tests: each alone is unpredictable enough to cost more.
+        const bool straight = (lo_a >= in.outer_lo) & (lo_b >= in.outer_lo) &
+                              (hi_a <= in.outer_hi) & (hi_b <= in.outer_hi) & (pos >= lo_a) &
+                              (pos <= hi_a) & (gap_1 > 0.0) & (w_a > kExactLeastWidth) &
+                              (w_b > kExactLeastWidth) & (in.f0 <= in.fmax * w_a) &
+                              (in.f0 <= in.fmax * w_b);
+        if (straight) [[likely]] {
+            exact_path &path = em.path[v];
+            path.count = 1;
+            path.s[0] = 0.0;
+            path.y[0] = pos;
+            path.vel[0] = vel;
+            path.acc[0] = 0.0;
+            path.end_vel = vel;
+            path.end_acc = 0.0;
+            mo.ball[v] = end;
+            em.rise[v] = rise;
+            em.fall[v] = fall;
+            EXACT_COUNT(0);
+            // A turn foreseen in the next half frame: its corner's part of the window's mean.
+            if (gap_b <= 0.0) [[unlikely]] {
+                const t_double d = 0.5 * (gap_1 / (gap_1 - gap_b));
+                const t_double r = 0.5 - d;
+                return end + ((rising ? fall : rise) - vel) * (r * r * 0.5);
+            }
+            return end;
+        }
+    }
+    EXACT_COUNT(1);
+    return exact_step_general(x, mo, em, v, in);
 }
