@@ -15,6 +15,7 @@
 #include "voice_motion.h"
 
 #include <cmath>
+#include <initializer_list>
 #ifdef EXACT_COUNTS
 inline long exact_counts[2];
 #define EXACT_COUNT(i) ++exact_counts[i]
@@ -36,14 +37,14 @@ constexpr t_double kExactLeastStretch = 1e-12;
 // A ball's path over one frame, piecewise parabolic: from frame time s[i] (0 at the last frame's
 // instant, 1 at this one's) it stands at y[i], moving by vel[i] per frame, which grows by acc[i]
 // per frame.
+struct exact_knot_at {
+    t_double s, y, vel, acc;
+};
 struct exact_path {
     int count;
-    t_double s[kExactMaxKnots];
-    t_double y[kExactMaxKnots];
-    t_double vel[kExactMaxKnots];
-    t_double acc[kExactMaxKnots];
     t_double end_vel; // the move per frame it goes on with after the frame, and its growth
     t_double end_acc;
+    exact_knot_at k[kExactMaxKnots];
 };
 
 // What the voices of one frame tell each other, and what each keeps for the next frame.
@@ -65,21 +66,22 @@ struct exact_voice_input {
 };
 
 inline t_double exact_path_at(const exact_path &p, int i, t_double s) {
-    const t_double d = s - p.s[i];
-    return p.y[i] + (p.vel[i] + p.acc[i] * 0.5 * d) * d;
+    const t_double d = s - p.k[i].s;
+    return p.k[i].y + (p.k[i].vel + p.k[i].acc * 0.5 * d) * d;
 }
 
 inline t_double exact_speed_at(const exact_path &p, int i, t_double s) {
-    return p.vel[i] + p.acc[i] * (s - p.s[i]);
+    return p.k[i].vel + p.k[i].acc * (s - p.k[i].s);
 }
 
 inline void exact_knot(exact_path &p, t_double s, t_double y, t_double vel, t_double acc) {
-    if (p.count > 0 && acc == 0.0 && p.acc[p.count - 1] == 0.0 && p.vel[p.count - 1] == vel) return;
+    if (p.count > 0 && acc == 0.0 && p.k[p.count - 1].acc == 0.0 && p.k[p.count - 1].vel == vel)
+        return;
     if (p.count == kExactMaxKnots) return; // the rest of the frame keeps the last motion
-    p.s[p.count] = s;
-    p.y[p.count] = y;
-    p.vel[p.count] = vel;
-    p.acc[p.count] = acc;
+    p.k[p.count].s = s;
+    p.k[p.count].y = y;
+    p.k[p.count].vel = vel;
+    p.k[p.count].acc = acc;
     ++p.count;
 }
 
@@ -184,9 +186,9 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
             // ceiling and the floor are smooth along it.
             t_double end = until;
             if (below) {
-                while (seg + 1 < below->count && below->s[seg + 1] <= s)
+                while (seg + 1 < below->count && below->k[seg + 1].s <= s)
                     ++seg;
-                if (seg + 1 < below->count && below->s[seg + 1] < end) end = below->s[seg + 1];
+                if (seg + 1 < below->count && below->k[seg + 1].s < end) end = below->k[seg + 1].s;
             }
             if (frame && next_sent < sent_count && sent[next_sent] < end) end = sent[next_sent];
             if (has_above && above_vel != 0.0) {
@@ -245,7 +247,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
                 t_double lv = 0.0, la = 0.0;
                 if (below && exact_path_at(*below, seg, s) > outer_lo) {
                     lv = exact_speed_at(*below, seg, s);
-                    la = below->acc[seg];
+                    la = below->k[seg].acc;
                 }
                 g0 = pos - lower_at(s);
                 g1 = vel - lv;
@@ -319,33 +321,33 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     // the ball below goes on from where it ended as it moved there, the ball above as foreseen.
     t_double out = pos;
     for (int i = path.count - 1; i >= 0; --i) {
-        const t_double a = path.s[i] > 0.5 ? path.s[i] : 0.5;
-        const t_double e = i + 1 < path.count ? path.s[i + 1] : 1.0;
+        const t_double a = path.k[i].s > 0.5 ? path.k[i].s : 0.5;
+        const t_double e = i + 1 < path.count ? path.k[i + 1].s : 1.0;
         if (e > a) {
             const t_double dv = exact_speed_at(path, i, a) - vel_ref;
-            if (dv != 0.0 || path.acc[i] != 0.0)
-                out += exact_window_part(dv, path.acc[i], a, e, 1.0);
+            if (dv != 0.0 || path.k[i].acc != 0.0)
+                out += exact_window_part(dv, path.k[i].acc, a, e, 1.0);
         }
-        if (path.s[i] <= 0.5) break;
+        if (path.k[i].s <= 0.5) break;
     }
     exact_path ahead, below_ahead;
     ahead.count = 0;
     if (below) {
         below_ahead.count = 1;
-        below_ahead.s[0] = 1.0;
-        below_ahead.y[0] = lo_end;
-        below_ahead.vel[0] = below->end_vel;
-        below_ahead.acc[0] = below->end_acc;
+        below_ahead.k[0].s = 1.0;
+        below_ahead.k[0].y = lo_end;
+        below_ahead.k[0].vel = below->end_vel;
+        below_ahead.k[0].acc = below->end_acc;
         below = &below_ahead;
         seg = 0;
     }
     s = 1.0;
     run(1.5, ahead, false);
     for (int i = 0; i < ahead.count; ++i) {
-        const t_double e = i + 1 < ahead.count ? ahead.s[i + 1] : 1.5;
-        const t_double dv = ahead.vel[i] - vel_ref;
-        if (e > ahead.s[i] && (dv != 0.0 || ahead.acc[i] != 0.0))
-            out += exact_window_part(dv, ahead.acc[i], ahead.s[i], e, 1.0);
+        const t_double e = i + 1 < ahead.count ? ahead.k[i + 1].s : 1.5;
+        const t_double dv = ahead.k[i].vel - vel_ref;
+        if (e > ahead.k[i].s && (dv != 0.0 || ahead.k[i].acc != 0.0))
+            out += exact_window_part(dv, ahead.k[i].acc, ahead.k[i].s, e, 1.0);
     }
 
     mo.ball[v] = out_pos;
@@ -363,7 +365,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     // cap, no bound met and no neighbour at the outer bounds. The ball goes straight on.
     const exact_path *below = v > 0 ? &em.path[v - 1] : nullptr;
     if (em.sent_count[v] == 0 && mo.fold_dir[v] == 0 &&
-        (!below || (below->count == 1 && below->acc[0] == 0.0))) {
+        (!below || (below->count == 1 && below->k[0].acc == 0.0))) {
         bounce_voice_memo &memo = x->memo[v];
         const t_double grad = in.grad;
         const t_double srate = in.srate;
@@ -377,8 +379,8 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         const t_double hi_a = has_above ? mo.ball[v + 1] : in.outer_hi;
         const t_double hi_v =
             has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
-        const t_double lo_a = below ? below->y[0] : in.outer_lo;
-        const t_double lo_v = below ? below->vel[0] : 0.0;
+        const t_double lo_a = below ? below->k[0].y : in.outer_lo;
+        const t_double lo_v = below ? below->k[0].vel : 0.0;
         const t_double lo_b = lo_a + lo_v * 1.5;
         const t_double hi_b = hi_a + hi_v * 1.5;
         const t_double w_a = hi_a - lo_a, w_b = hi_b - lo_b;
@@ -395,10 +397,10 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         if (straight) [[likely]] {
             exact_path &path = em.path[v];
             path.count = 1;
-            path.s[0] = 0.0;
-            path.y[0] = pos;
-            path.vel[0] = vel;
-            path.acc[0] = 0.0;
+            path.k[0].s = 0.0;
+            path.k[0].y = pos;
+            path.k[0].vel = vel;
+            path.k[0].acc = 0.0;
             path.end_vel = vel;
             path.end_acc = 0.0;
             mo.ball[v] = end;
