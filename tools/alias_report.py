@@ -173,8 +173,17 @@ def main():
         lines.append(f"| {f} | " + " | ".join(f"{sar[k][i]:.1f}" for k in sar) + " |")
     lines += ["", "![Signal to alias against the fundamental](aliasing_ratio.png)", "",
               "![Spectra at 4 kHz, mode 0 unshaped and mode 1](aliasing_spectra.png)", ""]
-    with open(os.path.join(args.out, "aliasing.md"), "w") as f:
-        f.write("\n".join(lines))
+    # The section on chains is tools/chain_report.py's: kept as it stands.
+    page = os.path.join(args.out, "aliasing.md")
+    chains = ""
+    if os.path.exists(page):
+        with open(page) as f:
+            text = f.read()
+        at = text.find("\n## Chains\n")
+        if at >= 0:
+            chains = "\n" + text[at + 1:]
+    with open(page, "w") as f:
+        f.write("\n".join(lines) + chains)
     print(f"wrote {os.path.join(args.out, 'aliasing.md')}")
 
 

@@ -267,37 +267,102 @@ inline double median_between_db(const std::vector<double> &power, const std::vec
 }
 
 // The period of voice 0 in frames: its crossings of its own mean, linearly placed, grouped by the
-// least count per period that makes every such span alike; the span over the most periods.
-inline double period_frames(const std::vector<double> &samples, int n, long skip) {
+// least count per period that makes every such span alike (or by `force` crossings, where given);
+// the span over the most periods. `count` receives the crossings per period. Forced, it is the
+// mean span between crossings times `force`. A finite `level` is crossed instead of the mean.
+inline double period_frames(const std::vector<double> &samples, int n, long skip,
+                            size_t *count = nullptr, size_t force = 0, double *level = nullptr) {
     const long frames = static_cast<long>(samples.size()) / n;
     double mean = 0;
     for (long i = skip; i < frames; ++i)
         mean += samples[static_cast<size_t>(i * n)];
     mean /= static_cast<double>(frames - skip);
+    // The crossings of a level given, or of the signal's own mean (which `level` then receives).
+    if (level && std::isfinite(*level)) {
+        mean = *level;
+    } else if (level) {
+        *level = mean;
+    }
     std::vector<double> at;
     for (long i = skip; i + 1 < frames; ++i) {
         const double a = samples[static_cast<size_t>(i * n)] - mean;
         const double b = samples[static_cast<size_t>((i + 1) * n)] - mean;
         if (a < 0 && b >= 0) at.push_back(static_cast<double>(i) + (-a) / (b - a));
     }
-    size_t best = 0;
-    double best_spread = 0.1;
-    for (size_t c = 1; c <= 16 && c < at.size(); ++c) {
+    // The least count whose spans are alike; failing that, the count whose spans vary least.
+    size_t best = force;
+    double best_spread = 1e300;
+    for (size_t c = 1; !force && c <= 16 && c < at.size(); ++c) {
         double lo = 1e300, hi = -1e300;
         for (size_t k = 0; k + c < at.size(); ++k) {
             lo = std::min(lo, at[k + c] - at[k]);
             hi = std::max(hi, at[k + c] - at[k]);
         }
-        if (hi - lo < best_spread * hi) {
+        const double spread = (hi - lo) / hi;
+        if (spread < best_spread) {
             best = c;
-            break;
+            best_spread = spread;
         }
+        if (spread < 0.1) break;
     }
-    if (best) {
+    if (count) *count = best;
+    // Forced, the mean span: a render that wanders between orbits has no one period.
+    if (force && at.size() > 1)
+        return (at.back() - at.front()) / static_cast<double>(at.size() - 1) *
+               static_cast<double>(force);
+    if (best && best < at.size()) {
         const size_t periods = (at.size() - 1) / best;
         return (at[periods * best] - at[0]) / static_cast<double>(periods);
     }
     return NAN;
+}
+
+// The period of voice 0 in frames near `guess` (within 3 %), from `skip` on: the lag at which the
+// signal best matches itself, placed between frames by a parabola, first near one period, then
+// near ever more whole periods (each search narrower than a period, so it keeps to the same peak),
+// over the number of periods. For renders that wander between orbits, whose crossings mislead.
+inline double period_near(const std::vector<double> &samples, int n, long skip, double guess) {
+    std::vector<double> x;
+    for (size_t i = static_cast<size_t>(skip * n); i < samples.size(); i += static_cast<size_t>(n))
+        x.push_back(samples[i]);
+    double mean = 0;
+    for (double s : x)
+        mean += s;
+    mean /= static_cast<double>(x.size());
+    for (double &s : x)
+        s -= mean;
+    const long count = static_cast<long>(x.size());
+    const auto match = [&](long lag) {
+        double xy = 0, xx = 0, yy = 0;
+        for (long i = 0; i + lag < count; ++i) {
+            xy += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i + lag)];
+            xx += x[static_cast<size_t>(i)] * x[static_cast<size_t>(i)];
+            yy += x[static_cast<size_t>(i + lag)] * x[static_cast<size_t>(i + lag)];
+        }
+        return xy / std::sqrt(xx * yy);
+    };
+    const double most = std::floor(static_cast<double>(count) * 0.5 / guess);
+    double period = guess;
+    for (double m = 1; m <= most; m = m * 4 > most && m < most ? most : m * 4) {
+        const double reach = m == 1 ? 0.03 * guess + 1 : 0.3 * period;
+        const long from = static_cast<long>(m * period - reach);
+        const long to = static_cast<long>(m * period + reach) + 1;
+        long best = from;
+        double best_match = -2;
+        for (long lag = from < 2 ? 2 : from; lag <= to; ++lag) {
+            const double c = match(lag);
+            if (c > best_match) {
+                best_match = c;
+                best = lag;
+            }
+        }
+        const double a = match(best - 1), c = match(best + 1);
+        const double denom = a - 2 * best_match + c;
+        const double shift = denom < 0 ? 0.5 * (a - c) / denom : 0.0;
+        period = (static_cast<double>(best) + shift) / m;
+        if (m == most) break;
+    }
+    return period;
 }
 
 } // namespace chain
