@@ -186,10 +186,9 @@ TEST(PtrExactStep, TwoVoicePairsPlayInTune) {
     const int r = 257;
     for (const auto &pair : pairs) {
         const chain::patch p{{pair[0], pair[1]}};
-        chain::instance fine(p, chain::method::exact, chain::kRate * r);
-        std::vector<double> fine_out;
-        fine.render(frames * r, fine_out);
-        const double ideal = chain::period_frames(fine_out, 2, skip * r) / r;
+        const chain::near_ideal fine =
+            chain::render_near_ideal(p, r, frames, {}, chain::method::exact);
+        const double ideal = chain::period_frames(fine.samples, 2, skip);
         chain::instance x(p, chain::method::exact, chain::kRate);
         std::vector<double> out;
         x.render(frames, out);

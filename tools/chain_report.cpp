@@ -105,7 +105,7 @@ int main(int argc, char **argv) {
     }
     if (spectra) std::fclose(spectra);
 
-    // 2-voice pairs, 0.5 s from creation; the near-ideal's period from its own fine render.
+    // 2-voice pairs, from 0.5 s to 1 s after creation.
     std::printf(
         "\n### 2-voice pairs\n\n"
         "Pitch against the near-ideal (%dx the rate), in cents, from 0.5 s to 1 s after creation: "
@@ -118,10 +118,9 @@ int main(int argc, char **argv) {
     for (const auto &pair : pairs) {
         const chain::patch p{{pair[0], pair[1]}};
         const long frames = 44100, lead = 22050;
-        chain::instance fine(p, chain::method::ptr, chain::kRate * pitch_factor);
-        std::vector<double> fine_out;
-        fine.render(frames * pitch_factor, fine_out);
-        const double ideal = chain::period_frames(fine_out, 2, lead * pitch_factor) / pitch_factor;
+        // The box filter keeps the period: the near-ideal's samples give it.
+        const chain::near_ideal fine = chain::render_near_ideal(p, pitch_factor, frames, {});
+        const double ideal = chain::period_frames(fine.samples, 2, lead);
         std::printf("| %g/%g | %.3f |", pair[0], pair[1], chain::kRate / ideal);
         for (chain::method m : kMethods) {
             chain::instance x(p, m, chain::kRate);

@@ -101,7 +101,7 @@ def check_render(args):
 # ---------------------------------------------------------------------------- help patch
 
 HELP = "bounce~-help.pd"
-MESSAGES = ["dc", "fm", "fmoff", "shape", "fmax", "bang"]
+MESSAGES = ["dc", "fm", "fmoff", "shape", "fmax", "exact", "bang"]
 
 
 def help_boxes(path):

@@ -115,28 +115,36 @@ inline near_ideal render_near_ideal(const patch &p, int r, long frames, const st
     instance fine(p, m, kRate * r);
     const int n = fine.voices();
     near_ideal result;
-    std::vector<double> out;
+    result.samples.assign(static_cast<size_t>(frames * n), 0.0);
     // Fine frame k has its instant at (k + 1) / R frames; frame i's window, from i + 1/2 to
-    // i + 3/2, is tiled by the fine frames R i + (R - 1) / 2 .. R i + (R - 1) / 2 + R - 1.
+    // i + 3/2, is tiled by the fine frames R i + (R - 1) / 2 .. R i + (R - 1) / 2 + R - 1. The fine
+    // frames are summed into their windows as they come, a run at a time.
     const long lead = (r - 1) / 2;
-    long done = 0;
     std::vector<long> stops = at;
     std::sort(stops.begin(), stops.end());
-    for (long stop : stops) {
-        fine.render(stop * r - done, out);
-        done = stop * r;
-        result.states.push_back(fine.state());
-    }
-    fine.render((frames + 1) * r - done, out);
-    result.samples.assign(static_cast<size_t>(frames * n), 0.0);
-    for (long i = 0; i < frames; ++i) {
-        for (int v = 0; v < n; ++v) {
-            double sum = 0;
-            for (long j = 0; j < r; ++j)
-                sum += out[static_cast<size_t>((r * i + lead + j) * n + v)];
-            result.samples[static_cast<size_t>(i * n + v)] = sum / r;
+    size_t next_stop = 0;
+    const long total = (frames + 1) * r;
+    std::vector<double> out;
+    for (long done = 0; done < total;) {
+        long run = std::min<long>(64L * r, total - done);
+        if (next_stop < stops.size()) run = std::min(run, stops[next_stop] * r - done);
+        out.clear();
+        fine.render(run, out);
+        for (long k = 0; k < run; ++k) {
+            const long i = (done + k - lead) / r;
+            if (done + k < lead || i >= frames) continue;
+            for (int v = 0; v < n; ++v)
+                result.samples[static_cast<size_t>(i * n + v)] +=
+                    out[static_cast<size_t>(k * n + v)];
+        }
+        done += run;
+        while (next_stop < stops.size() && stops[next_stop] * r == done) {
+            result.states.push_back(fine.state());
+            ++next_stop;
         }
     }
+    for (double &s : result.samples)
+        s /= r;
     return result;
 }
 
