@@ -94,6 +94,9 @@ static void engine_store_shape(t_bounce_sc *x, t_int voice1, t_double amount) {
 static void engine_store_fmax(t_bounce_sc *x, t_double hz) {
     bounce_store_fmax(&x->engine, hz);
 }
+static void engine_store_exact(t_bounce_sc *x, t_double on) {
+    bounce_store_exact(&x->engine, on);
+}
 static t_double engine_fmax(const t_bounce_sc *x) {
     return bounce_get_fmax(&x->engine);
 }
@@ -208,6 +211,16 @@ static void bounce_cmd_fmax(Unit *unit, sc_msg_iter *it) {
     if (a.count < 1) return;
     const ieee_section ieee;
     engine_store_fmax(x, float_arg(a, 0, 0.0));
+}
+
+// "exact on": exact contacts between neighbouring balls in mode 1, nonzero on, 0 off.
+static void bounce_cmd_exact(Unit *unit, sc_msg_iter *it) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    const cmd_args a = read_args(it);
+    if (a.count < 1) return;
+    const ieee_section ieee;
+    engine_store_exact(x, float_arg(a, 0, 0.0));
 }
 
 static void bounce_cmd_bang(Unit *unit, sc_msg_iter *) {
@@ -325,5 +338,6 @@ PluginLoad(Bounce) {
     DefineUnitCmd("Bounce", "fmoff", &bounce_cmd_fmoff);
     DefineUnitCmd("Bounce", "shape", &bounce_cmd_shape);
     DefineUnitCmd("Bounce", "fmax", &bounce_cmd_fmax);
+    DefineUnitCmd("Bounce", "exact", &bounce_cmd_exact);
     DefineUnitCmd("Bounce", "bang", &bounce_cmd_bang);
 }
