@@ -120,7 +120,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
 // The step in full: every frame that is not a plain straight one.
 [[gnu::noinline]] inline t_double exact_step_general(bounce_state *x, bounce_motion &mo,
                                                      exact_motion &em, t_int v,
-                                                     const exact_voice_input &in) {
+                                                     const exact_voice_input in) {
     const t_int n = mo.count;
     bounce_voice_memo &memo = x->memo[v];
     const t_double grad = in.grad;
@@ -205,7 +205,8 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
             // the least width, the stretch ends.
             const t_double slope2 = dir == 1 ? grad + grad : b + b;
             t_double vel = slope2 * t_free, acc = 0.0;
-            const t_double w_a = upper_at(s) - lower_at(s);
+            const t_double hi_s = upper_at(s), lo_s = lower_at(s);
+            const t_double w_a = hi_s - lo_s;
             t_double w_b = upper_at(end) - lower_at(end);
             t_end = t_free;
             if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
@@ -240,16 +241,16 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
             if (dir == 1) {
                 const t_double hv =
                     has_above && above0 + above_vel * (s + end) * 0.5 < outer_hi ? above_vel : 0.0;
-                g0 = upper_at(s) - pos;
+                g0 = hi_s - pos;
                 g1 = hv - vel;
                 g2 = -acc * 0.5;
             } else {
                 t_double lv = 0.0, la = 0.0;
-                if (below && exact_path_at(*below, seg, s) > outer_lo) {
+                if (below && lo_s > outer_lo) {
                     lv = exact_speed_at(*below, seg, s);
                     la = below->k[seg].acc;
                 }
-                g0 = pos - lower_at(s);
+                g0 = pos - lo_s;
                 g1 = vel - lv;
                 g2 = (acc - la) * 0.5;
             }
