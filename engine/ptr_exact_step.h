@@ -191,28 +191,43 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
                 if (seg + 1 < below->count && below->k[seg + 1].s < end) end = below->k[seg + 1].s;
             }
             if (frame && next_sent < sent_count && sent[next_sent] < end) end = sent[next_sent];
-            if (has_above && above_vel != 0.0) {
-                // Where the ball above reaches the outer upper bound the ceiling stops moving.
-                const bool under_a = above0 + above_vel * s < outer_hi;
-                const bool under_b = above0 + above_vel * end < outer_hi;
-                if (under_a != under_b) {
-                    const t_double c = (outer_hi - above0) / above_vel;
-                    if (c > s && c < end) end = c;
+            // The ceiling along the stretch: the ball above, straight, until it reaches the outer
+            // upper bound, where the stretch ends; the floor: the ball below's parabola, or the
+            // outer lower bound.
+            t_double hi_s = outer_hi, hi_v = 0.0;
+            if (has_above) {
+                const t_double q = above0 + above_vel * s;
+                if (q < outer_hi) {
+                    hi_s = q;
+                    hi_v = above_vel;
+                    if (above_vel > 0.0 && q + above_vel * (end - s) > outer_hi)
+                        end = s + (outer_hi - q) / above_vel;
+                } else if (above_vel < 0.0 && q + above_vel * (end - s) < outer_hi) {
+                    end = s + (outer_hi - q) / above_vel;
                 }
             }
+            t_double lo_s = outer_lo, lo_v = 0.0, lo_a = 0.0;
+            if (below) {
+                const t_double p = exact_path_at(*below, seg, s);
+                if (p > outer_lo) {
+                    lo_s = p;
+                    lo_v = exact_speed_at(*below, seg, s);
+                    lo_a = below->k[seg].acc;
+                }
+            }
+            const t_double len0 = end - s;
             // The cap binds where fmax x width falls below f0. The width is taken straight along
             // the stretch (the chord of a capped ball below); where it crosses the cap's width or
             // the least width, the stretch ends.
             const t_double slope2 = dir == 1 ? grad + grad : b + b;
             t_double vel = slope2 * t_free, acc = 0.0;
-            const t_double hi_s = upper_at(s), lo_s = lower_at(s);
             const t_double w_a = hi_s - lo_s;
-            t_double w_b = upper_at(end) - lower_at(end);
+            const t_double w_rate = hi_v - lo_v - lo_a * 0.5 * len0;
+            t_double w_b = w_a + w_rate * len0;
             t_end = t_free;
             if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
-                f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) {
+                f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) [[unlikely]] {
                 const t_double w_cap = f0 / fmax;
-                const t_double w_rate = (w_b - w_a) / (end - s);
                 for (const t_double edge : {w_cap, kExactLeastWidth}) {
                     if ((w_a < edge) != (w_b < edge) && w_rate != 0.0) {
                         const t_double c = s + (edge - w_a) / w_rate;
@@ -229,7 +244,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
                     t_end = kExactLeastWidth * cap_per_width;
                 } else if (w_mid < w_cap) {
                     vel = slope2 * (w_a * cap_per_width);
-                    acc = slope2 * ((w_b - w_a) / (end - s) * cap_per_width);
+                    acc = slope2 * (w_rate * cap_per_width);
                     t_end = w_b * cap_per_width;
                 }
             }
@@ -239,20 +254,13 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
             // is a parabola along the stretch.
             t_double g0, g1, g2;
             if (dir == 1) {
-                const t_double hv =
-                    has_above && above0 + above_vel * (s + end) * 0.5 < outer_hi ? above_vel : 0.0;
                 g0 = hi_s - pos;
-                g1 = hv - vel;
+                g1 = hi_v - vel;
                 g2 = -acc * 0.5;
             } else {
-                t_double lv = 0.0, la = 0.0;
-                if (below && lo_s > outer_lo) {
-                    lv = exact_speed_at(*below, seg, s);
-                    la = below->k[seg].acc;
-                }
                 g0 = pos - lo_s;
-                g1 = vel - lv;
-                g2 = (acc - la) * 0.5;
+                g1 = vel - lo_v;
+                g2 = (acc - lo_a) * 0.5;
             }
             const t_double d = exact_closing(g0, g1, g2, len);
             if (d >= 0.0) {

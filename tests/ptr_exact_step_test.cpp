@@ -147,9 +147,10 @@ TEST(PtrExactStep, ChainsMatchTheirNearIdeal) {
     }
 }
 
-// The long run, 2^15 frames from 0.1 s: the median bin between the lines below 2 kHz of the
-// voices' sum. With exact contacts it lies no more than 3 dB above the near-ideal's (it may lie
-// below, where the near-ideal's own timing errors fill the gaps); without, well above.
+// The long run, 2^15 frames restarted from the near-ideal's state at 0.1 s: the median bin
+// between the lines below 2 kHz of the voices' sum. With exact contacts it lies no more than 3 dB
+// above the near-ideal's (it may lie below, where the near-ideal's own timing errors fill the
+// gaps); without, well above.
 TEST(PtrExactStep, LongRunFloorBetweenTheLines) {
     const std::vector<std::vector<double>> chains = {
         {110, 165, 220}, {50, 100, 150, 200, 250, 300, 350, 400, 450, 500}};
@@ -157,18 +158,17 @@ TEST(PtrExactStep, LongRunFloorBetweenTheLines) {
     for (const auto &hz : chains) {
         const chain::patch p{hz};
         const int n = static_cast<int>(hz.size());
-        const chain::near_ideal ideal = chain::render_near_ideal(p, 129, skip + length, {});
+        const chain::near_ideal ideal = chain::render_near_ideal(p, 129, skip + length, {skip});
         const std::vector<double> ref = chain::mix_spectrum(ideal.samples, n, skip, length);
         const std::vector<bool> keep = chain::between_lines(ref, chain::kRate, length);
         const double scale = *std::max_element(ref.begin(), ref.end());
         const double ref_db = chain::median_between_db(ref, keep, scale);
         double db[2];
         for (int exact = 0; exact < 2; ++exact) {
-            chain::instance x(p, exact ? chain::method::exact : chain::method::ptr, chain::kRate);
-            std::vector<double> out;
-            x.render(skip + length, out);
+            const std::vector<double> out = chain::restarted_run(
+                p, exact ? chain::method::exact : chain::method::ptr, ideal, length);
             db[exact] =
-                chain::median_between_db(chain::mix_spectrum(out, n, skip, length), keep, scale) -
+                chain::median_between_db(chain::mix_spectrum(out, n, 0, length), keep, scale) -
                 ref_db;
         }
         EXPECT_LE(db[1], 3.0) << n << " voices, exact";

@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
         std::fflush(stdout);
     }
 
-    // The long run: 2^15 frames from 0.1 s.
+    // The long run: 2^15 frames restarted from the near-ideal's state at 0.1 s.
     const long skip = 4410, length = 1L << 15;
     std::vector<named_patch> long_run = symmetric_chains();
     long_run.push_back({"3 voices, 110/165/220 Hz, symmetry 0.3", {{110, 165, 220}, 0.3}});
@@ -76,7 +76,8 @@ int main(int argc, char **argv) {
     const long top_bin = static_cast<long>(2500.0 / (chain::kRate / length));
     std::printf("\n### Long run\n\n"
                 "Median bin between the lines, 20 Hz to 2 kHz, of the voices' sum, 2^15 frames "
-                "from 0.1 s (near-ideal at %dx the rate): the near-ideal's in dB below its "
+                "restarted from the near-ideal's state at 0.1 s (near-ideal at %dx the rate): the "
+                "near-ideal's in dB below its "
                 "strongest bin, the renders' in dB against it.\n\n"
                 "| chain | near-ideal | mode 0 unshaped | mode 1 | mode 1 exact |\n"
                 "|---|---|---|---|---|\n",
@@ -84,7 +85,7 @@ int main(int argc, char **argv) {
     for (const named_patch &c : long_run) {
         const int n = static_cast<int>(c.p.hz.size());
         const chain::near_ideal ideal =
-            chain::render_near_ideal(c.p, pitch_factor, skip + length, {});
+            chain::render_near_ideal(c.p, pitch_factor, skip + length, {skip});
         const std::vector<double> ref = chain::mix_spectrum(ideal.samples, n, skip, length);
         const std::vector<bool> keep = chain::between_lines(ref, chain::kRate, length);
         const double scale = *std::max_element(ref.begin(), ref.end());
@@ -92,10 +93,8 @@ int main(int argc, char **argv) {
         if (spectra) std::fwrite(ref.data(), sizeof(double), static_cast<size_t>(top_bin), spectra);
         std::printf("| %s | %.1f |", c.name, ref_db);
         for (chain::method m : kMethods) {
-            chain::instance x(c.p, m, chain::kRate);
-            std::vector<double> out;
-            x.render(skip + length, out);
-            const std::vector<double> power = chain::mix_spectrum(out, n, skip, length);
+            const std::vector<double> out = chain::restarted_run(c.p, m, ideal, length);
+            const std::vector<double> power = chain::mix_spectrum(out, n, 0, length);
             if (spectra)
                 std::fwrite(power.data(), sizeof(double), static_cast<size_t>(top_bin), spectra);
             std::printf(" %+.1f |", chain::median_between_db(power, keep, scale) - ref_db);

@@ -194,6 +194,20 @@ inline std::vector<double> restarted_ser(const patch &p, method m, const near_id
     return medians;
 }
 
+// The long run of a render restarted from the near-ideal's first kept state: `length` frames,
+// voice-interleaved. Restarted after the start-up squeeze, whose crowded balls set which of a
+// chain's many orbits it falls into, so that both play the same orbit.
+inline std::vector<double> restarted_run(const patch &p, method m, const near_ideal &ideal,
+                                         long length) {
+    instance x(p, m, kRate);
+    std::vector<double> out;
+    x.render(64, out);
+    out.clear();
+    x.set_state(ideal.states[0]);
+    x.render(length, out);
+    return out;
+}
+
 // The power spectrum of the voices' sum over `length` frames (a power of two) from `skip`, Kaiser
 // window with beta 24.
 inline std::vector<double> mix_spectrum(const std::vector<double> &samples, int n, long skip,
