@@ -339,6 +339,32 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         }
         if (path.k[i].s <= 0.5) break;
     }
+    mo.ball[v] = out_pos;
+    mo.direction[v] = out_dir;
+    em.rise[v] = rise_end;
+    em.fall[v] = fall_end;
+
+    // A straight next half frame (no cap, a straight ball below, no neighbour at the outer bounds)
+    // holds at most the turn where the ball meets its bound ahead, in closed form.
+    const t_double hi_1 = has_above ? above0 + above_vel : outer_hi;
+    const t_double hi_b = has_above ? above0 + above_vel * 1.5 : outer_hi;
+    const t_double lo_b = below ? lo_end + below->end_vel * 0.5 : outer_lo;
+    const t_double w_1 = hi_1 - lo_end, w_b = hi_b - lo_b;
+    if (acc_end == 0.0 &&
+        (!below || (below->end_acc == 0.0 && lo_end > outer_lo && lo_b > outer_lo)) &&
+        hi_1 <= outer_hi && hi_b <= outer_hi && w_1 > kExactLeastWidth && w_b > kExactLeastWidth &&
+        f0 <= fmax * w_1 && f0 <= fmax * w_b) [[likely]] {
+        const t_double gap_a = out_dir == 1 ? hi_1 - out_pos : out_pos - lo_end;
+        const t_double gap_b =
+            out_dir == 1 ? hi_b - (out_pos + vel_ref * 0.5) : out_pos + vel_ref * 0.5 - lo_b;
+        if (gap_b < 0.0) {
+            const t_double d = gap_a > 0.0 ? 0.5 * (gap_a / (gap_a - gap_b)) : 0.0;
+            out += exact_window_part((out_dir == 1 ? fall_end : rise_end) - vel_ref, 0.0, 1.0 + d,
+                                     1.5, 1.0);
+        }
+        return out;
+    }
+    // Else the next half frame is solved as the frame was.
     exact_path ahead, below_ahead;
     ahead.count = 0;
     if (below) {
@@ -358,7 +384,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         if (e > ahead.k[i].s && (dv != 0.0 || ahead.k[i].acc != 0.0))
             out += exact_window_part(dv, ahead.k[i].acc, ahead.k[i].s, e, 1.0);
     }
-
+    return out;
     mo.ball[v] = out_pos;
     mo.direction[v] = out_dir;
     em.rise[v] = rise_end;

@@ -126,6 +126,9 @@ WEB_EXPORT("bw_shape") void bw_shape(web_instance *w, t_int voice, double amount
 WEB_EXPORT("bw_fmax") void bw_fmax(web_instance *w, double hz) {
     web_engine_fmax(w->engine, hz);
 }
+WEB_EXPORT("bw_exact") void bw_exact(web_instance *w, double on) {
+    web_engine_exact(w->engine, on);
+}
 WEB_EXPORT("bw_get_fmax") double bw_get_fmax(const web_instance *w) {
     return web_engine_get_fmax(w->engine);
 }

@@ -59,6 +59,9 @@ void web_engine_shape(web_engine *e, t_int voice, t_double amount) {
 void web_engine_fmax(web_engine *e, t_double hz) {
     bounce_store_fmax(&e->x, hz);
 }
+void web_engine_exact(web_engine *e, t_double on) {
+    bounce_store_exact(&e->x, on);
+}
 t_double web_engine_get_fmax(const web_engine *e) {
     return bounce_get_fmax(&e->x);
 }

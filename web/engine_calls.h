@@ -25,4 +25,5 @@ bool web_engine_fm(web_engine *e, t_int in, t_int out, t_double depth); // from 
 void web_engine_fmoff(web_engine *e);
 void web_engine_shape(web_engine *e, t_int voice, t_double amount); // voice from 1
 void web_engine_fmax(web_engine *e, t_double hz);
+void web_engine_exact(web_engine *e, t_double on);
 t_double web_engine_get_fmax(const web_engine *e);
