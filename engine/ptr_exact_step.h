@@ -399,8 +399,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     // Most frames: no turn sent, a ball below that went straight, and up to the window's end no
     // cap, no bound met and no neighbour at the outer bounds. The ball goes straight on.
     const exact_path *below = v > 0 ? &em.path[v - 1] : nullptr;
-    if (em.sent_count[v] == 0 && mo.fold_dir[v] == 0 &&
-        (!below || (below->count == 1 && below->k[0].acc == 0.0))) {
+    {
         bounce_voice_memo &memo = x->memo[v];
         const t_double grad = in.grad;
         const t_double srate = in.srate;
@@ -414,8 +413,10 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         const t_double hi_a = has_above ? mo.ball[v + 1] : in.outer_hi;
         const t_double hi_v =
             has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
+        // A path always has its first knot, at 0.
         const t_double lo_a = below ? below->k[0].y : in.outer_lo;
         const t_double lo_v = below ? below->k[0].vel : 0.0;
+        const bool straight_below = !below || ((below->count == 1) & (below->k[0].acc == 0.0));
         const t_double lo_b = lo_a + lo_v * 1.5;
         const t_double hi_b = hi_a + hi_v * 1.5;
         const t_double w_a = hi_a - lo_a, w_b = hi_b - lo_b;
@@ -424,11 +425,11 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         const t_double gap_1 = rising ? hi_a + hi_v - end : end - (lo_a + lo_v);
         const t_double gap_b = rising ? hi_b - ahead : ahead - lo_b;
         // One branch for all the tests: each alone is unpredictable enough to cost more.
-        const bool straight = (lo_a >= in.outer_lo) & (lo_b >= in.outer_lo) &
-                              (hi_a <= in.outer_hi) & (hi_b <= in.outer_hi) & (pos >= lo_a) &
-                              (pos <= hi_a) & (gap_1 > 0.0) & (w_a > kExactLeastWidth) &
-                              (w_b > kExactLeastWidth) & (in.f0 <= in.fmax * w_a) &
-                              (in.f0 <= in.fmax * w_b);
+        const bool straight = (em.sent_count[v] == 0) & straight_below & (lo_a >= in.outer_lo) &
+                              (lo_b >= in.outer_lo) & (hi_a <= in.outer_hi) &
+                              (hi_b <= in.outer_hi) & (pos >= lo_a) & (pos <= hi_a) &
+                              (gap_1 > 0.0) & (w_a > kExactLeastWidth) & (w_b > kExactLeastWidth) &
+                              (in.f0 <= in.fmax * w_a) & (in.f0 <= in.fmax * w_b);
         if (straight) [[likely]] {
             exact_path &path = em.path[v];
             path.count = 1;

@@ -15,6 +15,8 @@ inline void bounce_perform64_exact(bounce_state *x, t_double **ins, t_double **o
     exact_motion em;
     for (t_int v = 0; v < n; ++v) {
         em.sent_count[v] = 0;
+        // The plain step's kept fold is of no use here: each ball starts where it stands.
+        m.fold_dir[v] = 0;
         em.rise[v] = x->exact_rise[v];
         em.fall[v] = x->exact_fall[v];
         // A ball that has made no exact step yet is foreseen at its stored frequency and

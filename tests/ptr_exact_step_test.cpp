@@ -121,6 +121,44 @@ TEST(PtrExactStep, SwitchedWhilePlaying) {
     }
 }
 
+// Bad input while exact contacts are on: bounds and frequencies that are not finite or are huge,
+// an inverted range, a ceiling at its least; once the input is good again, every sample is finite
+// and every ball in its range.
+TEST(PtrExactStep, BadInputLeavesNoLastingDamage) {
+    const int n = 5;
+    const double bad[] = {kNaN, kInf, -kInf, 1e300, -1e300, 0.0, 3.0};
+    for (double value : bad) {
+        engine_instance e({n, {}, {}, 1});
+        bounce_store_exact(&e.x, 1.0);
+        bounce_store_fmax(&e.x, 0.001);
+        e.x.bound_lo_conn = e.x.bound_hi_conn = 1;
+        for (int v = 0; v < n; ++v)
+            e.x.hz_conn[v] = 1;
+        block_buffers io(n, 64);
+        for (int k = 0; k < 60; ++k) {
+            const bool spoilt = k >= 10 && k < 20;
+            if (k == 30) bounce_store_fmax(&e.x, 15000.0);
+            for (long f = 0; f < 64; ++f) {
+                io.in[0][static_cast<size_t>(f)] = spoilt && f % 3 == 0 ? value : -1.0;
+                io.in[1][static_cast<size_t>(f)] = spoilt && f % 5 == 0 ? -value : 1.0;
+                for (int v = 0; v < n; ++v)
+                    io.in[static_cast<size_t>(2 + v)][static_cast<size_t>(f)] =
+                        spoilt && (f + v) % 4 == 0 ? value : 150.0 * (v + 1);
+            }
+            bounce_render_block(&e.x, io.ins.data(), io.outs.data(), 64);
+            if (k < 40) continue;
+            for (int v = 0; v < n; ++v) {
+                for (long f = 0; f < 64; ++f)
+                    ASSERT_TRUE(
+                        std::isfinite(io.out[static_cast<size_t>(v)][static_cast<size_t>(f)]))
+                        << value << ", block " << k << ", voice " << v;
+                ASSERT_GE(e.x.ball_loc[v], v ? e.x.ball_loc[v - 1] : -1.0) << value;
+                ASSERT_LE(e.x.ball_loc[v], 1.0) << value;
+            }
+        }
+    }
+}
+
 // Symmetric chains, windows of 3 ms (132 frames) restarted from 12 states of the near-ideal
 // (257 times the rate, exact contacts off) 5 ms apart from 0.1 s: the median signal-to-error
 // ratio, mode 1 with exact contacts against mode 1 without.
