@@ -798,6 +798,39 @@
 					],
 					"text": "A signal in an inlet overrides its float. Frequencies are in Hz; symmetry 0.5 is a symmetric triangle."
 				}
+			},
+			{
+				"box": {
+					"id": "obj-47",
+					"maxclass": "message",
+					"numinlets": 2,
+					"numoutlets": 1,
+					"patching_rect": [
+						520,
+						341,
+						60.0,
+						22.0
+					],
+					"outlettype": [
+						""
+					],
+					"text": "exact 1"
+				}
+			},
+			{
+				"box": {
+					"id": "obj-48",
+					"maxclass": "comment",
+					"numinlets": 1,
+					"numoutlets": 0,
+					"patching_rect": [
+						630,
+						341,
+						240,
+						20.0
+					],
+					"text": "exact contacts between the balls (mode 1 only)"
+				}
 			}
 		],
 		"lines": [
@@ -1110,6 +1143,18 @@
 					"destination": [
 						"obj-44",
 						1
+					]
+				}
+			},
+			{
+				"patchline": {
+					"source": [
+						"obj-47",
+						0
+					],
+					"destination": [
+						"obj-22",
+						5
 					]
 				}
 			}
