@@ -16,12 +16,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#ifdef EXACT_COUNTS
-inline long exact_counts[2];
-#define EXACT_COUNT(i) ++exact_counts[i]
-#else
-#define EXACT_COUNT(i)
-#endif
 
 // Knots of one ball's path over a frame: its turns and the ends of its capped stretches.
 constexpr int kExactMaxKnots = 32;
@@ -34,9 +28,9 @@ constexpr t_double kExactLeastWidth = 0.0044; // the sample loop's least range w
 // A stretch shorter than this (in frames) ends at no crossing of the width: it is rounding.
 constexpr t_double kExactLeastStretch = 1e-12;
 
-// A ball's path over one frame, piecewise parabolic: from frame time s[i] (0 at the last frame's
-// instant, 1 at this one's) it stands at y[i], moving by vel[i] per frame, which grows by acc[i]
-// per frame.
+// A ball's path over one frame, piecewise parabolic: from frame time s of knot i (0 at the last
+// frame's instant, 1 at this one's) it stands at y, moving by vel per frame, which grows by acc
+// per frame. The first knot is at 0.
 struct exact_knot_at {
     t_double s, y, vel, acc;
 };
@@ -442,7 +436,6 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
             mo.ball[v] = end;
             em.rise[v] = rise;
             em.fall[v] = fall;
-            EXACT_COUNT(0);
             // A turn foreseen in the next half frame: its corner's part of the window's mean.
             if (gap_b <= 0.0) [[unlikely]] {
                 const t_double d = 0.5 * (gap_1 / (gap_1 - gap_b));
@@ -452,6 +445,5 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
             return end;
         }
     }
-    EXACT_COUNT(1);
     return exact_step_general(x, mo, em, v, in);
 }
