@@ -45,14 +45,18 @@ amount below 0.1. The test `PtrExactStep.*` checks the same figures at lower mul
 """
 
 OUTRO = """Without `exact`, mode 1 is no cleaner than mode 0 unshaped in a chain: at the contacts
-both are trivial triangles, and they fill the gaps between the lines with noise 45 to 60 dB above
-the near-ideal's (a 2-voice pair, 18 dB). With it, chains of 2 to 10 voices stay more than 80 dB
+both are trivial triangles, and they fill the gaps between the lines with noise 45 to 70 dB above
+the near-ideal's (a 2-voice pair's, 18 dB above). With it, chains of 2 to 10 voices stay more than 80 dB
 above their error over 3 ms and 75 dB over 23 ms; their floor between the lines lies at or below
 the near-ideal's (whose own contacts are timed to its finer frame, so that it is the noisier one
 there); and the 2-voice pairs 110/165, 220/330, 300/500 and 1000/1500 play within a tenth of a
 cent of the near-ideal. Two equal frequencies (440/440) are the exception: the pair settles into a
-slightly different orbit, 6 cents flat. A lone voice renders to the same bits with `exact` on or
-off.
+slightly different orbit, 6 cents flat. The start-up layout is where exact contacts fall short:
+its balls, packed 0.0044 apart on the floor, meet several times a frame at speeds the ceiling keeps
+changing, where the ball above goes otherwise than foreseen; the first 20 frames of the 10-voice
+chain come out 37 dB above their error (mode 1 without `exact` the same), and which orbit a chain
+then falls into differs from the near-ideal's, which is why the long run restarts after it. A lone
+voice renders to the same bits with `exact` on or off.
 """
 
 
