@@ -54,7 +54,7 @@ cent of the near-ideal. Two equal frequencies (440/440) are the exception: the p
 slightly different orbit, 6 cents flat. The start-up layout is where exact contacts fall short:
 its balls, packed 0.0044 apart on the floor, meet several times a frame at speeds the ceiling keeps
 changing, where the ball above goes otherwise than foreseen; the first 20 frames of the 10-voice
-chain come out 37 dB above their error (mode 1 without `exact` the same), and which orbit a chain
+chain come out 37 dB above their error (mode 1 without `exact`, 19 dB), and which orbit a chain
 then falls into differs from the near-ideal's, which is why the long run restarts after it. A lone
 voice renders to the same bits with `exact` on or off.
 """
