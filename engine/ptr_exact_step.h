@@ -19,6 +19,8 @@
 
 // Knots of one ball's path over a frame: its turns and the ends of its capped stretches.
 constexpr int kExactMaxKnots = 32;
+// Knots of a ball below that the straight frame tests one by one; more go to the full step.
+constexpr int kExactBentKnots = 4;
 // Turns that the ball below sends up to one ball in one frame.
 constexpr int kExactMaxSent = 8;
 // Stretches one step may take, far more than a frame needs: a ball squeezed to a standstill
@@ -443,6 +445,72 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
                 return end + ((rising ? fall : rise) - vel) * (r * r * 0.5);
             }
             return end;
+        }
+        // A ball below that turned in the frame, on straight stretches, and this ball meeting
+        // nothing, or only the turn the ball below sent up: the gap and the width are least at a
+        // knot below or at an end.
+        if (below && below->count > 1 && below->count <= kExactBentKnots && em.sent_count[v] <= 1 &&
+            below->end_acc == 0.0) {
+            // A falling ball sent up turns at that time; a rising one goes on.
+            const bool turns = em.sent_count[v] == 1 && !rising;
+            const t_double at = turns ? em.sent[v][0] : 1.0;
+            const t_double turn_y = pos + vel * at;
+            const t_double vel_1 = turns ? rise : vel;
+            const bool rising_1 = rising || turns;
+            const t_double end_1 = turn_y + vel_1 * (1.0 - at);
+            const t_double ahead_1 = end_1 + vel_1 * 0.5;
+            const t_double lo_1 = mo.ball[v - 1];
+            const t_double lo_e = lo_1 + below->end_vel * 0.5;
+            const t_double hi_1 = hi_a + hi_v;
+            const t_double w_1 = hi_1 - lo_1, w_e = hi_b - lo_e;
+            const t_double gap_end = rising_1 ? hi_1 - end_1 : end_1 - lo_1;
+            const t_double gap_ahead = rising_1 ? hi_b - ahead_1 : ahead_1 - lo_e;
+            bool quiet = (at >= 0.0) & (at <= 1.0) & (hi_a <= in.outer_hi) & (hi_b <= in.outer_hi) &
+                         (pos <= hi_a) & (lo_1 >= in.outer_lo) & (lo_e >= in.outer_lo) &
+                         (gap_end > 0.0) & (w_1 > kExactLeastWidth) & (w_e > kExactLeastWidth) &
+                         (in.f0 <= in.fmax * w_1) & (in.f0 <= in.fmax * w_e);
+            // Falling, the ball must stay clear of the ball below up to its turn (where the two
+            // meet, so a knot there is not tested).
+            const t_double clear_until = turns ? at * (1.0 - 1e-9) : 1.0;
+            for (int i = 0; i < below->count; ++i) {
+                const exact_knot_at &k = below->k[i];
+                const t_double w = hi_a + hi_v * k.s - k.y;
+                const bool falling_here = !rising && k.s < clear_until;
+                quiet = quiet & (k.acc == 0.0) & (k.y >= in.outer_lo) & (w > kExactLeastWidth) &
+                        (in.f0 <= in.fmax * w) & (!falling_here | (pos + vel * k.s - k.y > 0.0));
+            }
+            if (quiet) {
+                exact_path &path = em.path[v];
+                path.count = turns ? 2 : 1;
+                path.k[0].s = 0.0;
+                path.k[0].y = pos;
+                path.k[0].vel = vel;
+                path.k[0].acc = 0.0;
+                path.k[1].s = at;
+                path.k[1].y = turn_y;
+                path.k[1].vel = vel_1;
+                path.k[1].acc = 0.0;
+                path.end_vel = vel_1;
+                path.end_acc = 0.0;
+                mo.ball[v] = end_1;
+                mo.direction[v] = rising_1 ? 1 : -1;
+                em.rise[v] = rise;
+                em.fall[v] = fall;
+                em.sent_count[v] = 0;
+                t_double out = end_1;
+                // The turn's corner where it lies in the frame's second half.
+                if (turns && at > 0.5) {
+                    const t_double r = at - 0.5;
+                    out += (rise - fall) * (r * r * 0.5);
+                }
+                // A turn foreseen in the next half frame.
+                if (gap_ahead <= 0.0) {
+                    const t_double d = 0.5 * (gap_end / (gap_end - gap_ahead));
+                    const t_double r = 0.5 - d;
+                    out += ((rising_1 ? fall : rise) - vel_1) * (r * r * 0.5);
+                }
+                return out;
+            }
         }
     }
     return exact_step_general(x, mo, em, v, in);
