@@ -20,6 +20,9 @@
 #include "sample_loop.h"
 #define BOUNCE_BENCH_LOOPS 1
 #endif
+#if __has_include("ptr_exact_step.h")
+#define BOUNCE_BENCH_EXACT 1
+#endif
 
 namespace {
 
@@ -97,6 +100,20 @@ void bm_engine_modulated(benchmark::State &state) {
 #endif
     time_engine(state, b, 10);
 }
+
+#if defined(BOUNCE_BENCH_LOOPS) && defined(BOUNCE_BENCH_EXACT)
+// Mode 1 in the plain loop, which alone takes exact contacts, with them off and on.
+void bm_exact(benchmark::State &state) {
+    const int voices = static_cast<int>(state.range(0));
+    bench_instance b(voices, 1, false, false);
+    bounce_store_exact(&b.x, static_cast<double>(state.range(1)));
+    for (auto _ : state) {
+        bounce_render_block_plain(&b.x, b.ins.data(), b.outs.data(), kBlock);
+        benchmark::DoNotOptimize(b.out[0][kBlock - 1]);
+    }
+    set_voice_frames(state, voices);
+}
+#endif
 
 // The floor: the same number of plain triangle oscillators.
 void bm_triangle_floor(benchmark::State &state) {
@@ -271,6 +288,16 @@ void print_targets(const std::map<std::string, double> &best) {
                     cell(get(modulated_name(0, r.kind, 2)), 10).c_str(),
                     cell(get(modulated_name(1, r.kind, 0)), 10).c_str(),
                     cell(get(modulated_name(0, r.kind, 0)), 10).c_str(), r.target);
+
+    std::printf("\n| mode 1, plain loop | exact off | exact on | on / off | target |\n"
+                "|---|---|---|---|---|\n");
+    for (int v : {2, 3, 5, 10}) {
+        const double off = get("bm_exact/voices:" + std::to_string(v) + "/exact:0");
+        const double on = get("bm_exact/voices:" + std::to_string(v) + "/exact:1");
+        if (off > 0 && on > 0)
+            std::printf("| %d voices, stored parameters | %s | %s | %.2f | <= 1.5 |\n", v,
+                        cell(off, v).c_str(), cell(on, v).c_str(), on / off);
+    }
 }
 
 } // namespace
@@ -289,6 +316,9 @@ BENCHMARK(bm_engine_loop)
 BENCHMARK(bm_engine_modulated)
     ->ArgNames({"mode", "patch", "loop"})
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 2}});
+#if defined(BOUNCE_BENCH_LOOPS) && defined(BOUNCE_BENCH_EXACT)
+BENCHMARK(bm_exact)->ArgNames({"voices", "exact"})->ArgsProduct({{2, 3, 5, 10}, {0, 1}});
+#endif
 BENCHMARK(bm_engine_rare_turns)->ArgNames({"voices", "mode"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_motion_floor)->ArgNames({"voices", "rare_turns"})->ArgsProduct({{10}, {0, 1}});
 BENCHMARK(bm_create_release)->ArgName("voices")->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);

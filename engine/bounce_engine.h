@@ -94,5 +94,8 @@ void bounce_clear_fm(bounce_state *s);
 void bounce_store_shape(bounce_state *s, t_int voice1, t_double amount);
 // The bounce-frequency ceiling in Hz, 0.001 to 15000; other values are ignored.
 void bounce_store_fmax(bounce_state *s, t_double hz);
+// Exact contacts between neighbouring balls in mode 1: a nonzero value turns them on, 0 (or a
+// value that is not a finite number) off. Stored in mode 0 too, where it changes nothing.
+void bounce_store_exact(bounce_state *s, t_double on);
 // The frequency ceiling per unit of range width, Hz: half the last ceiling stored.
 t_double bounce_get_fmax(const bounce_state *s);

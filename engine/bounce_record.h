@@ -59,6 +59,12 @@ struct bounce_state {
     // while the direction still matches, so the corner stays where it fell between two frames.
     alignas(8) t_double ptr_fold[kMaxVoices];
     t_int ptr_fold_dir[kMaxVoices];
+    // Mode 1 with exact contacts (the message "exact"): on while nonzero; off at creation.
+    t_bool exact;
+    // Each ball's rising and falling move per frame at its last exact step, from which the ball
+    // below foresees it (ptr_exact_step.h). The audio thread alone touches them.
+    alignas(8) t_double exact_rise[kMaxVoices];
+    alignas(8) t_double exact_fall[kMaxVoices];
 
     // The loop's own working memory, after the fields above: remembered divisions per voice,
     // and the rate they were made at. Only the audio thread touches it.

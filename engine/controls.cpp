@@ -113,6 +113,10 @@ void bounce_store_fmax(bounce_state *x, t_double value) {
     if (value >= kMinFmaxMessage && value <= kMaxFmaxMessage) store_relaxed(x->fmax, value * 0.5);
 }
 
+void bounce_store_exact(bounce_state *x, t_double on) {
+    store_relaxed(x->exact, t_bool{std::isfinite(on) && on != 0});
+}
+
 t_double bounce_get_fmax(const bounce_state *x) {
     return load_relaxed(x->fmax);
 }

@@ -83,7 +83,9 @@ template <class T> void give_back(T *&field, std::size_t count, const bounce_all
     for (t_int v = 0; v < kMaxVoices; ++v) {
         x->ptr_fold[v] = 0.0;
         x->ptr_fold_dir[v] = 0;
+        x->exact_rise[v] = x->exact_fall[v] = 0.0;
     }
+    x->exact = 0;
     x->ball_loc[0] = kFirstBall;
     x->direction[0] = 1;
     for (std::size_t v = 0; v < n; ++v) {

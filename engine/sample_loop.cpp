@@ -2,6 +2,7 @@
 // per block, so that each mode's loop calls its step directly.
 #include "sample_loop.h"
 #include "ptr_step.h"
+#include "sample_loop_exact.h"
 #include "shaper_step.h"
 
 // Below this many voices the shaper renders its samples after their motion: with few voices
@@ -16,6 +17,9 @@ void bounce_render_block_plain(bounce_state *x, t_double **ins, t_double **outs,
         } else {
             bounce_perform64<bounce_shaper_voicecalc>(x, ins, outs, frames);
         }
+    } else if (x->voice_count >= 2 && load_relaxed(x->exact)) {
+        // A lone voice has no neighbour to meet: its exact path is the plain step's.
+        bounce_perform64_exact(x, ins, outs, frames);
     } else {
         bounce_perform64<bounce_ptr_voicecalc>(x, ins, outs, frames);
     }

@@ -268,14 +268,16 @@ struct wavefront_block_values {
 };
 
 // The patches the fast loop renders, by what is switched on and what is connected: a known mode,
-// three voices or more, no modulation matrix. A bound signal is taken for a block in which it
-// holds one value (wavefront_read); a symmetry signal for any block. A stored field that changes
-// what a block renders joins this gate (when no kernel takes it) or the cache key
-// (wavefront_block_values and wavefront_cache) when one does.
+// three voices or more, no modulation matrix, no exact contacts. A bound signal is taken for a
+// block in which it holds one value (wavefront_read); a symmetry signal for any block. A stored
+// field that changes what a block renders joins this gate (when no kernel takes it) or the cache
+// key (wavefront_block_values and wavefront_cache) when one does.
 bool wavefront_gate(const bounce_state *x, long frames) {
     const t_int n = x->voice_count;
     if (n < wavefront_least_voices(x->mode) || n > kWavefrontMaxVoices || frames < 1) return false;
     if (x->mode != 0 && x->mode != 1) return false;
+    // Exact contacts (mode 1) are the plain loop's alone.
+    if (x->mode == 1 && load_relaxed(x->exact)) return false;
     return !load_relaxed(x->fm_on);
 }
 

@@ -89,6 +89,14 @@ static void bounce_fmax_set(t_bounce *x, t_symbol *, short argc, t_atom *argv) {
     bounce_store_fmax(&x->s, value);
 }
 
+// "exact on": exact contacts between neighbouring balls in mode 1, nonzero on, 0 off.
+static void bounce_exact_set(t_bounce *x, t_symbol *, short argc, t_atom *argv) {
+    double value = 0;
+    if (argc < 1) return;
+    atom_arg_getdouble(&value, 0, argc, argv);
+    bounce_store_exact(&x->s, value);
+}
+
 static void bounce_bang(t_bounce *x, double) {
     object_post(nullptr, "%f", bounce_get_fmax(&x->s));
     object_post(nullptr, "bang does nowt");
@@ -163,6 +171,7 @@ extern "C" HOST_EXPORT int main() {
     class_addmethod(bounce_class, as_method(&bounce_fm_onoff), "fmoff", A_GIMME, 0);
     class_addmethod(bounce_class, as_method(&bounce_shape_set), "shape", A_GIMME, 0);
     class_addmethod(bounce_class, as_method(&bounce_fmax_set), "fmax", A_GIMME, 0);
+    class_addmethod(bounce_class, as_method(&bounce_exact_set), "exact", A_GIMME, 0);
     class_dspinit(bounce_class);
     class_register(gensym("box"), bounce_class);
     object_post(nullptr, "tovi.bounce~ - the tovi project's chained bouncing-ball oscillator");

@@ -225,6 +225,11 @@ static void bounce_fmax(t_bounce_pd *x, t_symbol *, int argc, t_atom *argv) {
     if (argc >= 1) bounce_store_fmax(&x->s, float_arg(argc, argv, 0));
 }
 
+// "exact on": exact contacts between neighbouring balls in mode 1, nonzero on, 0 off.
+static void bounce_exact(t_bounce_pd *x, t_symbol *, int argc, t_atom *argv) {
+    if (argc >= 1) bounce_store_exact(&x->s, float_arg(argc, argv, 0));
+}
+
 static void bounce_bang(t_bounce_pd *x) {
     post("%f", bounce_get_fmax(&x->s));
     post("bang does nowt");
@@ -287,4 +292,6 @@ extern "C" __attribute__((visibility("default"))) void bounce_tilde_setup() {
                     A_GIMME, A_NULL);
     class_addmethod(bounce_tilde_class, as_method<t_method>(&bounce_fmax), gensym("fmax"), A_GIMME,
                     A_NULL);
+    class_addmethod(bounce_tilde_class, as_method<t_method>(&bounce_exact), gensym("exact"),
+                    A_GIMME, A_NULL);
 }

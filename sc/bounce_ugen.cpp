@@ -198,6 +198,16 @@ static void bounce_cmd_fmax(Unit *unit, sc_msg_iter *it) {
     bounce_store_fmax(&x->engine, float_arg(a, 0, 0.0));
 }
 
+// "exact on": exact contacts between neighbouring balls in mode 1, nonzero on, 0 off.
+static void bounce_cmd_exact(Unit *unit, sc_msg_iter *it) {
+    t_bounce_sc *x = ready_unit(unit);
+    if (!x) return;
+    const cmd_args a = read_args(it);
+    if (a.count < 1) return;
+    const ieee_section ieee;
+    bounce_store_exact(&x->engine, float_arg(a, 0, 0.0));
+}
+
 static void bounce_cmd_bang(Unit *unit, sc_msg_iter *) {
     t_bounce_sc *x = ready_unit(unit);
     if (!x) return;
@@ -312,5 +322,6 @@ PluginLoad(Bounce) {
     DefineUnitCmd("Bounce", "fmoff", &bounce_cmd_fmoff);
     DefineUnitCmd("Bounce", "shape", &bounce_cmd_shape);
     DefineUnitCmd("Bounce", "fmax", &bounce_cmd_fmax);
+    DefineUnitCmd("Bounce", "exact", &bounce_cmd_exact);
     DefineUnitCmd("Bounce", "bang", &bounce_cmd_bang);
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,9 @@ class Plugin : public plugin_test {
 TEST_F(Plugin, LoadingRegistersTheClassAndPostsThreeLines) {
     ASSERT_NE(bounce_class(), nullptr);
     const std::vector<std::pair<std::string, short>> expected = {
-        {"dsp64", A_CANT},  {"assist", A_CANT}, {"bang", A_FLOAT},
-        {"float", A_FLOAT}, {"dc", A_GIMME},    {"fm", A_GIMME},
-        {"fmoff", A_GIMME}, {"shape", A_GIMME}, {"fmax", A_GIMME}};
+        {"dsp64", A_CANT}, {"assist", A_CANT}, {"bang", A_FLOAT},  {"float", A_FLOAT},
+        {"dc", A_GIMME},   {"fm", A_GIMME},    {"fmoff", A_GIMME}, {"shape", A_GIMME},
+        {"fmax", A_GIMME}, {"exact", A_GIMME}};
     const auto methods = standin::class_methods(bounce_class());
     ASSERT_EQ(methods.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -394,6 +395,25 @@ TEST_F(Plugin, MessagesStoreWhatTheyShould) {
          {},
          [](record *r) { EXPECT_EQ(r->fmax, 7500.0); },
          nullptr},
+        {"exact 1", 0, "exact", {make_long(1)}, [](record *r) { EXPECT_EQ(r->exact, 1); }, nullptr},
+        {"exact 0.5 on another inlet",
+         5,
+         "exact",
+         {make_float(0.5)},
+         [](record *r) { EXPECT_EQ(r->exact, 1); },
+         nullptr},
+        {"exact nan",
+         0,
+         "exact",
+         {make_float(std::numeric_limits<double>::quiet_NaN())},
+         [](record *r) { EXPECT_EQ(r->exact, 0); },
+         nullptr},
+        {"exact without argument",
+         0,
+         "exact",
+         {},
+         [](record *r) { EXPECT_EQ(r->exact, 0); },
+         nullptr},
         {"dc one flag",
          0,
          "dc",
@@ -541,7 +561,10 @@ TEST_F(Plugin, FloatOnConnectedFrequencyIsOverwrittenAndDisconnectedVoiceKeepsLa
 
 // The plug-in's output equals the engine's, driven directly with the same values.
 TEST_F(Plugin, RenderEqualsTheEngineDrivenDirectly) {
-    for (t_int mode : {0, 1}) {
+    for (int variant = 0; variant < 4; ++variant) {
+        // Each mode with exact contacts off and on.
+        const t_int mode = variant / 2;
+        const bool exact = variant % 2 != 0;
         const int n = 3, frames = 64, blocks = 40;
         t_object *x = create({make_long(n), make_float(-0.8), make_float(0.9), make_long(mode)});
         standin::send(x, 2, "float", {make_float(220.0)});
@@ -549,6 +572,7 @@ TEST_F(Plugin, RenderEqualsTheEngineDrivenDirectly) {
         standin::send(x, 0, "fm", {make_long(1), make_long(3), make_float(0.7)});
         standin::send(x, 0, "dc", {make_long(0), make_long(1)});
         standin::send(x, 0, "shape", {make_long(3), make_float(-0.7)});
+        standin::send(x, 0, "exact", {make_long(exact ? 1 : 0)});
         // A symmetry signal on voice 3 and a frequency signal on voice 2.
         const std::vector<short> counts = {0, 0, 0, 1, 0, 0, 0, 1};
         ASSERT_TRUE(standin::start_dsp(x, counts, frames));
@@ -561,6 +585,7 @@ TEST_F(Plugin, RenderEqualsTheEngineDrivenDirectly) {
         bounce_store_fm(&e, 1, 3, 0.7);
         bounce_store_dc(&e, 1, 1);
         bounce_store_shape(&e, 3, -0.7);
+        bounce_store_exact(&e, exact ? 1.0 : 0.0);
         e.bound_lo_conn = e.bound_hi_conn = 0;
         for (int v = 0; v < n; ++v)
             e.hz_conn[v] = counts[v + 2], e.symm_conn[v] = counts[n + 2 + v];
@@ -587,7 +612,8 @@ TEST_F(Plugin, RenderEqualsTheEngineDrivenDirectly) {
                 ASSERT_EQ(std::memcmp(standin::output_buffer(x, v), out[v].data(),
                                       frames * sizeof(double)),
                           0)
-                    << "mode " << mode << ", block " << b << ", voice " << v;
+                    << "mode " << mode << (exact ? " exact" : "") << ", block " << b << ", voice "
+                    << v;
             }
         }
         bounce_release(&e, heap);

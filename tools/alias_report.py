@@ -362,8 +362,17 @@ def main():
                   "in the sound; the measure leaves it out as lying above hearing.")
     lines += [f"![Spectra at {BUMP_AT / 1000:g} kHz, the band counted and the strongest aliases "
               "numbered](aliasing_8k.png)", ""]
-    with open(os.path.join(args.out, "aliasing.md"), "w") as f:
-        f.write("\n".join(lines))
+    # The section on chains is tools/chain_report.py's: kept as it stands.
+    page = os.path.join(args.out, "aliasing.md")
+    chains = ""
+    if os.path.exists(page):
+        with open(page) as f:
+            text = f.read()
+        at = text.find("\n## Chains\n")
+        if at >= 0:
+            chains = "\n" + text[at + 1:]
+    with open(page, "w") as f:
+        f.write("\n".join(lines) + chains)
     print(f"wrote {os.path.join(args.out, 'aliasing.md')}")
 
 

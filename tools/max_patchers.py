@@ -385,6 +385,9 @@ def tab_messages():
         ("shape 3 0.05", "below 0.1 the triangle of voice 3 is left unshaped"),
         ("fmax 2000", "no ball bounces faster than 2000 Hz, whatever its range"),
         ("fmax 15000", "the default ceiling"),
+        ("exact 1", "exact contacts between neighbouring balls in mode 1: nonzero on, 0 off; "
+                    "stored and without effect in mode 0"),
+        ("exact 0", "exact contacts off, as at creation"),
         ("bang", "posts the current ceiling factor and \"bang does nowt\" in the Max window"),
     ]
     msg_y = top + 90
@@ -393,9 +396,9 @@ def tab_messages():
         p.comment(130, msg_y + row * 26, 640, note)
         p.connect(msg, 0, b, 0)
     p.comment(270, top, 600, FMAX)
-    scopes(p, 20, top + 420, b, 3, w=140, h=90)
+    scopes(p, 20, top + 480, b, 3, w=140, h=90)
     # Two voices in a channel, and a DC blocker may double a voice's swing: a quarter.
-    gain_stage(p, 500, top + 400, [(b, 0), (b, 2)], [(b, 1)], 0.025)
+    gain_stage(p, 500, top + 460, [(b, 0), (b, 2)], [(b, 1)], 0.025)
     return p
 
 
@@ -420,7 +423,8 @@ def tab_reference():
         ("messages", "dc flag1 flag2 ...: DC blockers on or off. fm in out depth: the ball of "
                      "voice in modulates the frequency of voice out. fmoff: clears all "
                      "modulation. shape voice amount: corner shaping in mode 0. " + FMAX +
-                     ". bang: posts the ceiling factor."),
+                     ". exact on: exact contacts between neighbouring balls in mode 1 (nonzero "
+                     "on, 0 off; off at creation). bang: posts the ceiling factor."),
         ("reference", "The reference page, docs/refpages/tovi.bounce~.maxref.xml in the package, "
                       "holds the same in Max's reference format."),
     ]

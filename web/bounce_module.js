@@ -120,7 +120,7 @@ export function free_live_instance(x, live) {
 
 // A control as the page sends it, the object's message in a list:
 //   ['float', inlet, value]  ['dc', [flag, ...]]  ['fm', in, out, depth]  ['fmoff']
-//   ['shape', voice, amount]  ['fmax', hz]
+//   ['shape', voice, amount]  ['fmax', hz]  ['exact', on]
 // Voices count from 1 in fm and shape, as in the object's messages. Returns false for a control
 // the object refuses ("fm" with a voice outside 1..n).
 export function apply_control(x, live, c) {
@@ -132,6 +132,7 @@ export function apply_control(x, live, c) {
     case 'fmoff': x.bw_fmoff(h); return true;
     case 'shape': x.bw_shape(h, c[1], c[2]); return true;
     case 'fmax': x.bw_fmax(h, c[1]); return true;
+    case 'exact': x.bw_exact(h, c[1]); return true;
     default: return false;
   }
 }
@@ -183,6 +184,7 @@ export function score_of(settings, controls, frames) {
       case 'fmoff': lines.push('@0 0 fmoff'); break;
       case 'shape': lines.push(`@0 0 shape ${c[1]} ${score_float(c[2])}`); break;
       case 'fmax': lines.push(`@0 0 fmax ${score_float(c[1])}`); break;
+      case 'exact': lines.push(`@0 0 exact ${c[1]}`); break;
     }
   }
   return lines.join('\n') + '\n';

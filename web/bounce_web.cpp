@@ -128,6 +128,9 @@ WEB_EXPORT("bw_shape") void bw_shape(web_instance *w, t_int voice, double amount
 WEB_EXPORT("bw_fmax") void bw_fmax(web_instance *w, double hz) {
     bounce_store_fmax(&w->x, hz);
 }
+WEB_EXPORT("bw_exact") void bw_exact(web_instance *w, double on) {
+    bounce_store_exact(&w->x, on);
+}
 WEB_EXPORT("bw_get_fmax") double bw_get_fmax(const web_instance *w) {
     return bounce_get_fmax(&w->x);
 }

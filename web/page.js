@@ -30,6 +30,7 @@ function default_settings() {
     bound_lo: -1,
     bound_hi: 1,
     fmax: 15000,
+    exact: 0, // exact contacts in mode 1: off in a fresh object, on in every preset
     freq: Array.from({ length: kMaxVoices }, () => 100),
     symm: Array(kMaxVoices).fill(0.5),
     shape: Array(kMaxVoices).fill(0.1),
@@ -39,7 +40,7 @@ function default_settings() {
 }
 
 const presets = {
-  default: () => default_settings(),
+  default: () => ({ ...default_settings(), exact: 1 }),
   // Four voices sent 110, 165, 220 and 330 Hz, corners rounded to near sines, blockers on.
   // Chained, the balls push each other into one shared rhythm rather than four pitches.
   chain: () => {
@@ -48,6 +49,7 @@ const presets = {
     [110, 165, 220, 330].forEach((f, v) => { s.freq[v] = f; });
     s.shape.fill(0.8);
     s.dc.fill(1);
+    s.exact = 1;
     return s;
   },
   // Ten voices at unrelated rates, skewed slopes, every ball pushing its neighbours' rates.
@@ -63,6 +65,7 @@ const presets = {
     }
     s.dc.fill(1);
     s.fmax = 9000;
+    s.exact = 1;
     return s;
   },
   // PTR mode: two low voices, saw-like slopes, the upper one modulated by the lower.
@@ -77,6 +80,7 @@ const presets = {
     s.fm[0][1] = 0.6;
     s.dc.fill(1);
     s.fmax = 6000;
+    s.exact = 1;
     return s;
   },
 };
@@ -94,6 +98,7 @@ function controls_of(s) {
   for (let i = 0; i < n; ++i)
     for (let v = 0; v < n; ++v) if (s.fm[i][v] !== 0) c.push(['fm', i + 1, v + 1, s.fm[i][v]]);
   c.push(['fmax', s.fmax]);
+  c.push(['exact', s.exact]);
   return c;
 }
 
@@ -519,6 +524,13 @@ function build_controls() {
     check: (v) => (v < kFmaxMin || v > kFmaxMax ? `${v} lies outside ${kFmaxMin} … ${kFmaxMax}`
                                                 : null),
   }));
+
+  const exact = $('exact');
+  exact.addEventListener('change', () => {
+    settings.exact = exact.checked ? 1 : 0;
+    send([['exact', settings.exact]]);
+  });
+  refreshers.push(() => { exact.checked = settings.exact !== 0; });
 
   const body = $('voice-table').tBodies[0];
   for (let v = 0; v < kMaxVoices; ++v) {

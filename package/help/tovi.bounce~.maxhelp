@@ -2605,7 +2605,7 @@
 									"numoutlets" : 1,
 									"outlettype" : [ "" ],
 									"patching_rect" : [ 20.0, 424.0, 100.0, 22.0 ],
-									"text" : "bang"
+									"text" : "exact 1"
 								}
 							},
 							{
@@ -2614,13 +2614,56 @@
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
-									"patching_rect" : [ 130.0, 424.0, 640.0, 20.0 ],
-									"text" : "posts the current ceiling factor and \"bang does nowt\" in the Max window"
+									"patching_rect" : [ 130.0, 424.0, 640.0, 34.0 ],
+									"text" : "exact contacts between neighbouring balls in mode 1: nonzero on, 0 off; stored and without effect in mode 0",
+									"linecount" : 2
 								}
 							},
 							{
 								"box" : {
 									"id" : "obj-35",
+									"maxclass" : "message",
+									"numinlets" : 2,
+									"numoutlets" : 1,
+									"outlettype" : [ "" ],
+									"patching_rect" : [ 20.0, 450.0, 100.0, 22.0 ],
+									"text" : "exact 0"
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-36",
+									"maxclass" : "comment",
+									"numinlets" : 1,
+									"numoutlets" : 0,
+									"patching_rect" : [ 130.0, 450.0, 640.0, 20.0 ],
+									"text" : "exact contacts off, as at creation"
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-37",
+									"maxclass" : "message",
+									"numinlets" : 2,
+									"numoutlets" : 1,
+									"outlettype" : [ "" ],
+									"patching_rect" : [ 20.0, 476.0, 100.0, 22.0 ],
+									"text" : "bang"
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-38",
+									"maxclass" : "comment",
+									"numinlets" : 1,
+									"numoutlets" : 0,
+									"patching_rect" : [ 130.0, 476.0, 640.0, 20.0 ],
+									"text" : "posts the current ceiling factor and \"bang does nowt\" in the Max window"
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-39",
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
@@ -2631,119 +2674,75 @@
 							},
 							{
 								"box" : {
-									"id" : "obj-36",
+									"id" : "obj-40",
 									"maxclass" : "scope~",
 									"numinlets" : 2,
 									"numoutlets" : 0,
-									"patching_rect" : [ 20.0, 494.0, 140.0, 90.0 ]
+									"patching_rect" : [ 20.0, 554.0, 140.0, 90.0 ]
 								}
 							},
 							{
 								"box" : {
-									"id" : "obj-37",
+									"id" : "obj-41",
 									"maxclass" : "scope~",
 									"numinlets" : 2,
 									"numoutlets" : 0,
-									"patching_rect" : [ 170.0, 494.0, 140.0, 90.0 ]
+									"patching_rect" : [ 170.0, 554.0, 140.0, 90.0 ]
 								}
 							},
 							{
 								"box" : {
-									"id" : "obj-38",
+									"id" : "obj-42",
 									"maxclass" : "scope~",
 									"numinlets" : 2,
 									"numoutlets" : 0,
-									"patching_rect" : [ 320.0, 494.0, 140.0, 90.0 ]
+									"patching_rect" : [ 320.0, 554.0, 140.0, 90.0 ]
 								}
 							},
 							{
 								"box" : {
-									"id" : "obj-39",
+									"id" : "obj-43",
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
-									"patching_rect" : [ 500.0, 474.0, 230.0, 20.0 ],
+									"patching_rect" : [ 500.0, 534.0, 230.0, 20.0 ],
 									"text" : "volume, 0 to 1 (starts at 0)",
 									"fontface" : 1
 								}
 							},
 							{
 								"box" : {
-									"id" : "obj-40",
+									"id" : "obj-44",
 									"maxclass" : "newobj",
 									"numinlets" : 1,
 									"numoutlets" : 1,
 									"outlettype" : [ "" ],
-									"patching_rect" : [ 500.0, 498.0, 75.0, 22.0 ],
+									"patching_rect" : [ 500.0, 558.0, 75.0, 22.0 ],
 									"text" : "loadmess 0."
 								}
 							},
 							{
 								"box" : {
-									"id" : "obj-41",
+									"id" : "obj-45",
 									"maxclass" : "flonum",
 									"numinlets" : 1,
 									"numoutlets" : 2,
 									"outlettype" : [ "", "bang" ],
 									"format" : 6,
-									"patching_rect" : [ 500.0, 526.0, 60.0, 22.0 ],
+									"patching_rect" : [ 500.0, 586.0, 60.0, 22.0 ],
 									"minimum" : 0.0,
 									"maximum" : 1.0
 								}
 							},
 							{
 								"box" : {
-									"id" : "obj-42",
+									"id" : "obj-46",
 									"maxclass" : "message",
 									"numinlets" : 2,
 									"numoutlets" : 1,
 									"outlettype" : [ "" ],
-									"patching_rect" : [ 500.0, 554.0, 47.0, 22.0 ],
+									"patching_rect" : [ 500.0, 614.0, 47.0, 22.0 ],
 									"text" : "$1 50"
-								}
-							},
-							{
-								"box" : {
-									"id" : "obj-43",
-									"maxclass" : "newobj",
-									"numinlets" : 2,
-									"numoutlets" : 2,
-									"outlettype" : [ "signal", "bang" ],
-									"patching_rect" : [ 500.0, 582.0, 45.0, 22.0 ],
-									"text" : "line~"
-								}
-							},
-							{
-								"box" : {
-									"id" : "obj-44",
-									"maxclass" : "newobj",
-									"numinlets" : 2,
-									"numoutlets" : 1,
-									"outlettype" : [ "signal" ],
-									"patching_rect" : [ 590.0, 582.0, 64.8, 22.0 ],
-									"text" : "*~ 0.025"
-								}
-							},
-							{
-								"box" : {
-									"id" : "obj-45",
-									"maxclass" : "newobj",
-									"numinlets" : 2,
-									"numoutlets" : 1,
-									"outlettype" : [ "signal" ],
-									"patching_rect" : [ 660.0, 582.0, 64.8, 22.0 ],
-									"text" : "*~ 0.025"
-								}
-							},
-							{
-								"box" : {
-									"id" : "obj-46",
-									"maxclass" : "newobj",
-									"numinlets" : 2,
-									"numoutlets" : 1,
-									"outlettype" : [ "signal" ],
-									"patching_rect" : [ 590.0, 614.0, 45.0, 22.0 ],
-									"text" : "*~ 0."
 								}
 							},
 							{
@@ -2751,28 +2750,72 @@
 									"id" : "obj-47",
 									"maxclass" : "newobj",
 									"numinlets" : 2,
-									"numoutlets" : 1,
-									"outlettype" : [ "signal" ],
-									"patching_rect" : [ 660.0, 614.0, 45.0, 22.0 ],
-									"text" : "*~ 0."
+									"numoutlets" : 2,
+									"outlettype" : [ "signal", "bang" ],
+									"patching_rect" : [ 500.0, 642.0, 45.0, 22.0 ],
+									"text" : "line~"
 								}
 							},
 							{
 								"box" : {
 									"id" : "obj-48",
-									"maxclass" : "ezdac~",
+									"maxclass" : "newobj",
 									"numinlets" : 2,
-									"numoutlets" : 0,
-									"patching_rect" : [ 610.0, 649.0, 45.0, 45.0 ]
+									"numoutlets" : 1,
+									"outlettype" : [ "signal" ],
+									"patching_rect" : [ 590.0, 642.0, 64.8, 22.0 ],
+									"text" : "*~ 0.025"
 								}
 							},
 							{
 								"box" : {
 									"id" : "obj-49",
+									"maxclass" : "newobj",
+									"numinlets" : 2,
+									"numoutlets" : 1,
+									"outlettype" : [ "signal" ],
+									"patching_rect" : [ 660.0, 642.0, 64.8, 22.0 ],
+									"text" : "*~ 0.025"
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-50",
+									"maxclass" : "newobj",
+									"numinlets" : 2,
+									"numoutlets" : 1,
+									"outlettype" : [ "signal" ],
+									"patching_rect" : [ 590.0, 674.0, 45.0, 22.0 ],
+									"text" : "*~ 0."
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-51",
+									"maxclass" : "newobj",
+									"numinlets" : 2,
+									"numoutlets" : 1,
+									"outlettype" : [ "signal" ],
+									"patching_rect" : [ 660.0, 674.0, 45.0, 22.0 ],
+									"text" : "*~ 0."
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-52",
+									"maxclass" : "ezdac~",
+									"numinlets" : 2,
+									"numoutlets" : 0,
+									"patching_rect" : [ 610.0, 709.0, 45.0, 45.0 ]
+								}
+							},
+							{
+								"box" : {
+									"id" : "obj-53",
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
-									"patching_rect" : [ 660.0, 659.0, 200.0, 34.0 ],
+									"patching_rect" : [ 660.0, 719.0, 200.0, 34.0 ],
 									"text" : "click the loudspeaker to start the audio",
 									"linecount" : 2
 								}
@@ -2883,92 +2926,104 @@
 							},
 							{
 								"patchline" : {
+									"source" : [ "obj-35", 0 ],
+									"destination" : [ "obj-3", 0 ]
+								}
+							},
+							{
+								"patchline" : {
+									"source" : [ "obj-37", 0 ],
+									"destination" : [ "obj-3", 0 ]
+								}
+							},
+							{
+								"patchline" : {
 									"source" : [ "obj-3", 0 ],
-									"destination" : [ "obj-36", 0 ]
+									"destination" : [ "obj-40", 0 ]
 								}
 							},
 							{
 								"patchline" : {
 									"source" : [ "obj-3", 1 ],
-									"destination" : [ "obj-37", 0 ]
-								}
-							},
-							{
-								"patchline" : {
-									"source" : [ "obj-3", 2 ],
-									"destination" : [ "obj-38", 0 ]
-								}
-							},
-							{
-								"patchline" : {
-									"source" : [ "obj-40", 0 ],
 									"destination" : [ "obj-41", 0 ]
 								}
 							},
 							{
 								"patchline" : {
-									"source" : [ "obj-41", 0 ],
+									"source" : [ "obj-3", 2 ],
 									"destination" : [ "obj-42", 0 ]
 								}
 							},
 							{
 								"patchline" : {
-									"source" : [ "obj-42", 0 ],
-									"destination" : [ "obj-43", 0 ]
-								}
-							},
-							{
-								"patchline" : {
-									"source" : [ "obj-3", 0 ],
-									"destination" : [ "obj-44", 0 ]
-								}
-							},
-							{
-								"patchline" : {
-									"source" : [ "obj-3", 2 ],
-									"destination" : [ "obj-44", 0 ]
-								}
-							},
-							{
-								"patchline" : {
-									"source" : [ "obj-3", 1 ],
+									"source" : [ "obj-44", 0 ],
 									"destination" : [ "obj-45", 0 ]
 								}
 							},
 							{
 								"patchline" : {
-									"source" : [ "obj-44", 0 ],
+									"source" : [ "obj-45", 0 ],
 									"destination" : [ "obj-46", 0 ]
 								}
 							},
 							{
 								"patchline" : {
-									"source" : [ "obj-45", 0 ],
+									"source" : [ "obj-46", 0 ],
 									"destination" : [ "obj-47", 0 ]
 								}
 							},
 							{
 								"patchline" : {
-									"source" : [ "obj-43", 0 ],
-									"destination" : [ "obj-46", 1 ]
-								}
-							},
-							{
-								"patchline" : {
-									"source" : [ "obj-43", 0 ],
-									"destination" : [ "obj-47", 1 ]
-								}
-							},
-							{
-								"patchline" : {
-									"source" : [ "obj-46", 0 ],
+									"source" : [ "obj-3", 0 ],
 									"destination" : [ "obj-48", 0 ]
 								}
 							},
 							{
 								"patchline" : {
+									"source" : [ "obj-3", 2 ],
+									"destination" : [ "obj-48", 0 ]
+								}
+							},
+							{
+								"patchline" : {
+									"source" : [ "obj-3", 1 ],
+									"destination" : [ "obj-49", 0 ]
+								}
+							},
+							{
+								"patchline" : {
+									"source" : [ "obj-48", 0 ],
+									"destination" : [ "obj-50", 0 ]
+								}
+							},
+							{
+								"patchline" : {
+									"source" : [ "obj-49", 0 ],
+									"destination" : [ "obj-51", 0 ]
+								}
+							},
+							{
+								"patchline" : {
 									"source" : [ "obj-47", 0 ],
-									"destination" : [ "obj-48", 1 ]
+									"destination" : [ "obj-50", 1 ]
+								}
+							},
+							{
+								"patchline" : {
+									"source" : [ "obj-47", 0 ],
+									"destination" : [ "obj-51", 1 ]
+								}
+							},
+							{
+								"patchline" : {
+									"source" : [ "obj-50", 0 ],
+									"destination" : [ "obj-52", 0 ]
+								}
+							},
+							{
+								"patchline" : {
+									"source" : [ "obj-51", 0 ],
+									"destination" : [ "obj-52", 1 ]
 								}
 							}
 						]
@@ -3162,9 +3217,9 @@
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
-									"patching_rect" : [ 130.0, 342.0, 760.0, 62.0 ],
-									"text" : "dc flag1 flag2 ...: DC blockers on or off. fm in out depth: the ball of voice in modulates the frequency of voice out. fmoff: clears all modulation. shape voice amount: corner shaping in mode 0. fmax hz: the bounce-frequency ceiling: no ball bounces faster than hz Hz, whatever its range (0.001 to 15000; default 15000; other values are ignored). bang: posts the ceiling factor.",
-									"linecount" : 4
+									"patching_rect" : [ 130.0, 342.0, 760.0, 76.0 ],
+									"text" : "dc flag1 flag2 ...: DC blockers on or off. fm in out depth: the ball of voice in modulates the frequency of voice out. fmoff: clears all modulation. shape voice amount: corner shaping in mode 0. fmax hz: the bounce-frequency ceiling: no ball bounces faster than hz Hz, whatever its range (0.001 to 15000; default 15000; other values are ignored). exact on: exact contacts between neighbouring balls in mode 1 (nonzero on, 0 off; off at creation). bang: posts the ceiling factor.",
+									"linecount" : 5
 								}
 							},
 							{
@@ -3173,7 +3228,7 @@
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
-									"patching_rect" : [ 20.0, 412.0, 110.0, 20.0 ],
+									"patching_rect" : [ 20.0, 426.0, 110.0, 20.0 ],
 									"text" : "reference",
 									"fontface" : 1
 								}
@@ -3184,7 +3239,7 @@
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
-									"patching_rect" : [ 130.0, 412.0, 760.0, 34.0 ],
+									"patching_rect" : [ 130.0, 426.0, 760.0, 34.0 ],
 									"text" : "The reference page, docs/refpages/tovi.bounce~.maxref.xml in the package, holds the same in Max's reference format.",
 									"linecount" : 2
 								}
@@ -3195,7 +3250,7 @@
 									"maxclass" : "comment",
 									"numinlets" : 1,
 									"numoutlets" : 0,
-									"patching_rect" : [ 20.0, 464.0, 70.0, 20.0 ],
+									"patching_rect" : [ 20.0, 478.0, 70.0, 20.0 ],
 									"text" : "see also",
 									"fontface" : 1
 								}
@@ -3206,7 +3261,7 @@
 									"maxclass" : "umenu",
 									"numinlets" : 1,
 									"numoutlets" : 3,
-									"patching_rect" : [ 90.0, 464.0, 110.0, 22.0 ],
+									"patching_rect" : [ 90.0, 478.0, 110.0, 22.0 ],
 									"outlettype" : [ "int", "", "" ],
 									"items" : [ "tri~", ",", "triangle~", ",", "phasor~", ",", "saw~", ",", "rect~" ],
 									"parameter_enable" : 0
@@ -3219,7 +3274,7 @@
 									"numinlets" : 1,
 									"numoutlets" : 1,
 									"outlettype" : [ "" ],
-									"patching_rect" : [ 90.0, 494.0, 91.19999999999999, 22.0 ],
+									"patching_rect" : [ 90.0, 508.0, 91.19999999999999, 22.0 ],
 									"text" : "prepend help"
 								}
 							},
@@ -3230,7 +3285,7 @@
 									"numinlets" : 1,
 									"numoutlets" : 1,
 									"outlettype" : [ "" ],
-									"patching_rect" : [ 90.0, 522.0, 64.8, 22.0 ],
+									"patching_rect" : [ 90.0, 536.0, 64.8, 22.0 ],
 									"text" : "pcontrol"
 								}
 							}

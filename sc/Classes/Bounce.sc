@@ -8,7 +8,8 @@
 // control rate, one frame per control block, and an audio-rate input there is read at the
 // first sample of each block, as control-rate UGens read them.
 //
-// The class methods dc, fm, fmoff, shape, fmax, bang and float send the unit's commands
+// The class methods dc, fm, fmoff, shape, fmax, exactContacts, bang and float send the unit's
+// commands
 // (/u_cmd) to a running synth; their *Msg forms return the message, for bundles and scores.
 // sclang sends a Float as 32 bits, so Floats go out as text with 17 digits, which the unit reads
 // back to the same 64-bit value.
@@ -137,6 +138,15 @@ Bounce : MultiOutUGen {
 	// (0.001 to 15000; default 15000; other values are ignored).
 	*fmaxMsg { |synth, hz, which = 0| ^this.cmdMsg(synth, which, "fmax", this.exact(hz)) }
 	*fmax { |synth, hz, which = 0| this.send(synth, this.fmaxMsg(synth, hz, which)) }
+
+	// Exact contacts between neighbouring balls in mode 1: nonzero on, 0 off (the command
+	// "exact"; the class's own *exact writes numbers as text).
+	*exactContactsMsg { |synth, on = 1, which = 0|
+		^this.cmdMsg(synth, which, "exact", this.exact(on))
+	}
+	*exactContacts { |synth, on = 1, which = 0|
+		this.send(synth, this.exactContactsMsg(synth, on, which))
+	}
 
 	// Posts the stored ceiling and "bang does nowt" on the server's console.
 	*bangMsg { |synth, which = 0| ^this.cmdMsg(synth, which, "bang") }

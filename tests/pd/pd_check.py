@@ -107,7 +107,7 @@ def check_render(args):
 # ---------------------------------------------------------------------------- help patch
 
 HELP = "bounce~-help.pd"
-MESSAGES = ["dc", "fm", "fmoff", "shape", "fmax", "bang"]
+MESSAGES = ["dc", "fm", "fmoff", "shape", "fmax", "exact", "bang"]
 # The wordings every doc of the project shares, as the help must show them (Pd escapes commas and
 # semicolons in a saved text; meta_and_texts reads them back without).
 FMAX_WORDING = ("the bounce-frequency ceiling: no ball bounces faster than hz Hz, whatever its "

@@ -172,6 +172,20 @@ connect 4 1
 @0 0 dc 1 1
 """,
          inputs=lambda f, r: channels(np.zeros(f), sine(f, r, 1.5, 0.3, 0.29))),
+    dict(name="exact_contacts",
+         doc="PTR mode with exact contacts: a chain with one frequency signal, switched off and on",
+         score="""
+new 4 -1 1 1
+frames 8192
+connect 3 0
+@0 2 float 110
+@0 4 float 220
+@0 5 float 275
+@0 0 exact 1
+@4096 0 exact 0
+@6144 0 exact 1
+""",
+         inputs=lambda f, r: channels(sine(f, r, 0.7, 165, 40))),
     dict(name="shaping_over_signals",
          doc="shaper mode: shape amounts across their range on signal-driven voices",
          score="""

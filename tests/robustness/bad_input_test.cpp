@@ -129,7 +129,7 @@ std::vector<bad_case> bad_cases(t_int mode) {
     }
     // Argument counts: none, too few, too many.
     const std::vector<t_atom> many(40, make_float(0.75));
-    for (const char *selector : {"float", "dc", "fm", "fmoff", "shape", "fmax", "bang"}) {
+    for (const char *selector : {"float", "dc", "fm", "fmoff", "shape", "fmax", "exact", "bang"}) {
         for (size_t argc : {0u, 1u, 2u, 4u, 40u}) {
             std::vector<t_atom> args(many.begin(), many.begin() + argc);
             for (int inlet : {0, 2, 2 * kVoices + 1}) {

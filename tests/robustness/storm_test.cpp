@@ -24,7 +24,7 @@ void send_random_message(t_object *x, int n, std::mt19937_64 &rng) {
     };
     auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
     const int inlet = pick(0, 2 * n + 1);
-    switch (pick(0, 9)) {
+    switch (pick(0, 10)) {
     case 0:
         standin::send(x, inlet, "float", {make_float(uni(-2.0, 2.0))});
         break; // any role
@@ -57,6 +57,9 @@ void send_random_message(t_object *x, int n, std::mt19937_64 &rng) {
         break;
     case 8:
         standin::send(x, inlet, "fmax", {make_float(uni(-10.0, 20000.0))});
+        break;
+    case 9:
+        standin::send(x, inlet, "exact", {make_long(pick(0, 1))});
         break;
     default:
         standin::send(x, inlet, "bang", {});

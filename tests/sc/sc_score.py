@@ -36,7 +36,7 @@ import struct
 
 import sc_files as f
 
-COMMANDS = ("float", "dc", "fm", "fmoff", "shape", "fmax", "bang")
+COMMANDS = ("float", "dc", "fm", "fmoff", "shape", "fmax", "exact", "bang")
 MAX_VOICES = 10
 INPUT_BUFFER = 0
 NODE = 1000
