@@ -12,6 +12,8 @@ void wavefront_forget(bounce_state *x);
 // is one for bounce_perform64.
 bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames);
 
+// Whether this build has a kernel at all; without one the plain loop renders every block.
+bool wavefront_kernels_available();
 // Whether the 256-bit kernels are built and the processor and the system support them, and
 // whether their build for AVX-512VL is.
 bool wavefront_avx_available();

@@ -92,9 +92,10 @@ TEST(PtrExactStep, OnlyThePlainLoopTakesIt) {
         }
         EXPECT_TRUE(same_bits(via_block, via_plain)) << n << " voices";
         bounce_store_exact(&a.x, 0.0);
-#if defined(__SSE2__) || defined(_M_X64)
-        EXPECT_TRUE(bounce_wavefront_block(&a.x, io.ins.data(), io.outs.data(), 64));
-#endif
+        // Where the fast loop takes mode 1 of stored values at this voice count.
+        if (wavefront_kernels_available() && n >= kWavefrontLeastVoicesPtrStored) {
+            EXPECT_TRUE(bounce_wavefront_block(&a.x, io.ins.data(), io.outs.data(), 64));
+        }
     }
 }
 
