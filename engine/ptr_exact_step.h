@@ -365,10 +365,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     ahead.count = 0;
     if (below) {
         below_ahead.count = 1;
-        below_ahead.k[0].s = 1.0;
-        below_ahead.k[0].y = lo_end;
-        below_ahead.k[0].vel = below->end_vel;
-        below_ahead.k[0].acc = below->end_acc;
+        below_ahead.k[0] = {1.0, lo_end, below->end_vel, below->end_acc};
         below = &below_ahead;
         seg = 0;
     }
@@ -429,10 +426,7 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         if (straight) [[likely]] {
             exact_path &path = em.path[v];
             path.count = 1;
-            path.k[0].s = 0.0;
-            path.k[0].y = pos;
-            path.k[0].vel = vel;
-            path.k[0].acc = 0.0;
+            path.k[0] = {0.0, pos, vel, 0.0};
             path.end_vel = vel;
             path.end_acc = 0.0;
             mo.ball[v] = end;
@@ -482,14 +476,8 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
             if (quiet) {
                 exact_path &path = em.path[v];
                 path.count = turns ? 2 : 1;
-                path.k[0].s = 0.0;
-                path.k[0].y = pos;
-                path.k[0].vel = vel;
-                path.k[0].acc = 0.0;
-                path.k[1].s = at;
-                path.k[1].y = turn_y;
-                path.k[1].vel = vel_1;
-                path.k[1].acc = 0.0;
+                path.k[0] = {0.0, pos, vel, 0.0};
+                path.k[1] = {at, turn_y, vel_1, 0.0};
                 path.end_vel = vel_1;
                 path.end_acc = 0.0;
                 mo.ball[v] = end_1;

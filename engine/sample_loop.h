@@ -40,7 +40,8 @@ struct bounce_block_io {
 // One voice's values for one frame, as the step takes them.
 struct bounce_voice_frame {
     t_double lo, hi, grad, t;
-    t_double input; // the frequency input as read, before modulation and cap
+    t_double input;     // the frequency input as read, before modulation and cap
+    t_double modulated; // after modulation, before the cap and the floor
 };
 
 // Block setup: the source table, the record's per-block pointers, the memo of t when the rate
@@ -123,7 +124,8 @@ bounce_derive_voice(bounce_state *x, const bounce_motion &m, const bounce_block_
     const t_double width = this_hi - this_lo;
 
     const t_double input = load_relaxed(vio.hz[frame * vio.hz_step]);
-    t_double f0 = fm_on ? bounce_fmcalc(x, m, v, input) : input;
+    const t_double modulated = fm_on ? bounce_fmcalc(x, m, v, input) : input;
+    t_double f0 = modulated;
     const t_double cap = fmax * width;
     // The cap is tested first, so a cap below the floor wins; NaN goes to the floor.
     if (f0 > cap) [[unlikely]] {
@@ -141,7 +143,7 @@ bounce_derive_voice(bounce_state *x, const bounce_motion &m, const bounce_block_
     } else {
         a = load_relaxed(x->grad[v]);
     }
-    return {this_lo, this_hi, bounce_alimit_remembered(memo, a, width, t), t, input};
+    return {this_lo, this_hi, bounce_alimit_remembered(memo, a, width, t), t, input, modulated};
 }
 
 // The sample store: the DC blocker, then the output vector. A message switches the blocker at

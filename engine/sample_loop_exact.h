@@ -38,8 +38,8 @@ inline void bounce_perform64_exact(bounce_state *x, t_double **ins, t_double **o
         for (t_int v = 0; v < n; ++v) {
             const bounce_voice_frame f =
                 bounce_derive_voice(x, m, io, v, frame, outer.hi, this_lo, fmax, fm_on);
-            t_double f0 = fm_on ? bounce_fmcalc(x, m, v, f.input) : f.input;
-            if (!(f0 >= kMinFrequency)) f0 = kMinFrequency;
+            // The exact step caps the frequency along its own path: it takes it floored only.
+            const t_double f0 = f.modulated >= kMinFrequency ? f.modulated : kMinFrequency;
             const t_double sample = bounce_ptr_exact_step(
                 x, m, em, v, {outer.lo, outer.hi, f0, fmax, io.srate, f.grad});
             bounce_store_sample(x, io, v, frame, sample);

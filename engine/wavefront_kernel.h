@@ -454,17 +454,25 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // loop makes it (held to the symmetry's range, then 1 / s), or its stored gradient.
     template <bool MASKED>
     [[gnu::always_inline]] inline vd symmetry_input(int p, int j, long h) const {
+        const vd s = lane_frames<MASKED>(symm_at[p][j], symm_mask[p][j], j, h);
+        return V::blend(V::load(symm_lanes[p][j]), symmetry_gradient<V>(s), s);
+    }
+
+    // Each lane's sample at its own frame (lane l of vector j is at frame h - ((j - 1) W + l)),
+    // from a signal (mask all ones) or a stored value (mask 0: offset 0 in every frame).
+    template <bool MASKED>
+    [[gnu::always_inline]] inline vd lane_frames(const t_double *const (&at)[W],
+                                                 const long (&mask)[W], int j, long h) const {
         const t_double *in[W];
 #pragma GCC unroll 4
         for (int l = 0; l < W; ++l) {
             const long f = h - ((j - 1) * W + l);
-            long at = f & symm_mask[p][j][l];
+            long offset = f & mask[l];
             // A lane that has not started or has finished reads frame 0.
-            if (MASKED && (f < 0 || f >= frames)) at = 0;
-            in[l] = symm_at[p][j][l] + at;
+            if (MASKED && (f < 0 || f >= frames)) offset = 0;
+            in[l] = at[l] + offset;
         }
-        const vd s = V::gather_at(in);
-        return V::blend(V::load(symm_lanes[p][j]), symmetry_gradient<V>(s), s);
+        return V::gather_at(in);
     }
 
     // The moves at the block's frequency, or at the frame's: capped where the width is below
@@ -473,18 +481,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     [[gnu::always_inline]] inline void moves_of(int j, long h, int slot, lane_step &w) {
         const vd zero = V::zero();
         if constexpr (SIG) {
-            const t_double *in[W];
-#pragma GCC unroll 4
-            for (int l = 0; l < W; ++l) {
-                const long f = h - ((j - 1) * W + l);
-                long at = f & hz_mask[P][j][l];
-                // A lane that has not started or has finished reads frame 0.
-                if (MASKED && (f < 0 || f >= frames)) at = 0;
-                in[l] = hz_at[P][j][l] + at;
-            }
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
-            const vd input = V::gather_at(in);
+            const vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
             const vd floored =
                 V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
             vd t = V::div(floored, V::set1(job.srate));
