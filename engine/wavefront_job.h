@@ -111,6 +111,17 @@ struct wavefront_cache {
     const t_double *table[kWavefrontMaxGroups][kWavefrontSlots];
 };
 
+// The modulation matrix of a block, read once at its start: each voice's nonzero depths (a NaN
+// depth counts as nonzero) and the voices whose balls they scale, in the order the sum adds them.
+// A voice reads the balls below it at the same frame and the others at the frame before, so along
+// s = A f + v every ball it reads is ready where no entry comes from more than A - 1 voices above
+// its target.
+struct wavefront_matrix {
+    int count[kWavefrontMaxVoices];
+    int from[kWavefrontMaxVoices][kWavefrontMaxVoices];
+    t_double depth[kWavefrontMaxVoices][kWavefrontMaxVoices];
+};
+
 // One voice for one block.
 struct wavefront_voice {
     const t_double *hz;   // the frequency signal, or null: the stored frequency holds
@@ -130,6 +141,7 @@ struct wavefront_rare_io {
     t_double ball, fold;
     t_int direction, fold_dir;
     t_double grad_in; // the gradient input of the voice-frame: stored, or from its symmetry
+    t_double f0_in;   // with the matrix on: the modulated frequency, before the cap and the floor
     t_double sample;
     bool redirect_up, redirect_down;
 };
@@ -142,6 +154,7 @@ struct wavefront_job {
     bool hz_signals;   // some voice has a frequency signal
     bool symm_signals; // some voice has a symmetry signal that moves within the block
     t_double fmax, srate;
+    const wavefront_matrix *fm; // the matrix, or null where it is off
     const wavefront_cache *cache;
     const t_double *rows; // the cache's rows, 32-byte aligned
     wavefront_voice voice[kWavefrontMaxVoices];

@@ -65,10 +65,10 @@ constexpr t_double kPaddingGradient = 2.0;
 
 // MODE 0 shaper, 1 PTR; IN: what is read per frame, 0 nothing (stored values), 1 the frequencies
 // (some voice has a frequency signal), 2 the frequencies and the gradients (some voice has a
-// moving symmetry signal); A: the groups (2 or 3); N0, N1, N2: vectors of each group (N0 the
-// most).
+// moving symmetry signal), 3 the frequencies modulated by the matrix; A: the groups (2 or 3); N0,
+// N1, N2: vectors of each group (N0 the most).
 template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kernel {
-    static constexpr bool SIG = IN >= 1, SYM = IN == 2;
+    static constexpr bool SIG = IN >= 1, SYM = IN == 2, FM = IN == 3;
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;
@@ -133,6 +133,13 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     alignas(32) t_double staged_ph[A][K0][NV * W];
     int staged_lanes[A][K0][NX];
     int valid_lanes[A][NX]; // the lanes of a vector that hold a voice, as bits
+    // With FM: each lane's balls by frame, frame f at slot f + 1 (mod kRing; slot 0 the block's
+    // first ball), by voice number, slots without a voice included; and the lanes of a vector
+    // that the matrix modulates, as bits.
+    static constexpr int kRing = 16;
+    static constexpr int kRingVoices = FM ? kWavefrontRowLanes : 1;
+    alignas(32) t_double ring[kRingVoices][kRing];
+    int fm_lanes[A][NX];
     long count[A];
     long last_frame[A]; // h of the group's last step
 
@@ -168,6 +175,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     }
                 }
                 valid_lanes[p][j] = 0;
+                fm_lanes[p][j] = 0;
                 hist_turn[p][j] = 0;
             }
             count[p] = 0;
@@ -185,6 +193,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             out_at[p][j][l] = reinterpret_cast<std::uintptr_t>(wv.out) -
                               static_cast<std::uintptr_t>(k) * sizeof(t_double);
             valid_lanes[p][j] |= 1 << l;
+            if constexpr (FM) {
+                if (job.fm->count[v] > 0) fm_lanes[p][j] |= 1 << l;
+            }
             if constexpr (SIG) {
                 hz_mask[p][j][l] = wv.hz ? -1 : 0;
                 hz_at[p][j][l] = wv.hz ? wv.hz : &cache.voice[v].f0;
@@ -195,6 +206,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 symm_lanes[p][j][l] = V::mask_value(wv.symm != nullptr);
             }
         }
+        if constexpr (FM) setup_ring(bl);
         // A lane without a voice writes where lane 0 does, before it, so lane 0's value wins.
         for (int p = 0; p < A; ++p) {
             for (int j = 1; j <= NV; ++j) {
@@ -211,6 +223,49 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 m.fold_rising[p][j] = V::load(fr[p][j]);
             }
         }
+    }
+
+    // With FM: every slot of the ring set (a lane that has not started reads some ball, whose
+    // frequency is then unused), and each voice's ball before the block at its slot 0.
+    template <class B> void setup_ring(const B &bl) {
+        for (int u = 0; u < kRingVoices; ++u)
+            for (int k = 0; k < kRing; ++k)
+                ring[u][k] = 0.0;
+        for (int v = 0; v < n; ++v)
+            ring[v][0] = bl[v % A][v / A / W + 1][v / A % W];
+    }
+
+    // With FM: each lane's frequency input modulated, |sum * input|, the sum made as the plain
+    // loop makes it, 1 plus each depth times its ball in the voices' order: the voices below at
+    // the lane's frame, the others at the frame before.
+    template <int P> [[gnu::always_inline]] inline vd modulated(int j, long h, vd input) const {
+        alignas(32) t_double sum[W];
+        for (int l = 0; l < W; ++l)
+            sum[l] = 1.0;
+        for (int lanes = fm_lanes[P][j]; lanes; lanes &= lanes - 1) {
+            const int l = __builtin_ctz(static_cast<unsigned>(lanes));
+            const int v = voice_of(P, j, l);
+            const long slot = h - ((j - 1) * W + l) + 1;
+            const wavefront_matrix &fm = *job.fm;
+            t_double s = 1.0;
+            for (int e = 0; e < fm.count[v]; ++e) {
+                const int u = fm.from[v][e];
+                s = s + fm.depth[v][e] * ring[u][(slot - (u >= v)) & (kRing - 1)];
+            }
+            sum[l] = s;
+        }
+        return V::andnot(V::set1(-0.0), V::mul(V::load(sum), input));
+    }
+
+    // With FM: the lanes' new balls into the ring, each at its frame's slot. A lane that has not
+    // started or has finished writes its unchanged ball where no lane reads it before the lane's
+    // own frame overwrites it.
+    template <int P> [[gnu::always_inline]] inline void ring_store(int j, long h, vd balls) {
+        alignas(32) t_double b[W];
+        V::store(b, balls);
+#pragma GCC unroll 4
+        for (int l = 0; l < W; ++l)
+            ring[voice_of(P, j, l)][(h - ((j - 1) * W + l) + 1) & (kRing - 1)] = b[l];
     }
 
     // The phase half of the waveshaper, in the step: the midpoint, the half width and the phase
@@ -322,6 +377,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // the state before the step in; the state after it, the sample and the redirects out.
     struct rare_lanes {
         alignas(32) t_double lo[W], hi[W], ball[W], rising[W], fold[W], fold_rising[W], grad[W];
+        alignas(32) t_double f0_in[W];
         alignas(32) t_double new_ball[W], new_rising[W], new_fold[W], sample[W], up[W], dn[W];
     };
 
@@ -340,6 +396,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             io.fold = kept ? r.fold[l] : 0.0;
             io.fold_dir = kept ? (V::is_set(r.fold_rising[l]) ? 1 : -1) : 0;
             io.grad_in = r.grad[l];
+            io.f0_in = FM ? r.f0_in[l] : 0.0;
             job.rare(job.context, job, io);
             r.new_ball[l] = io.ball;
             r.new_rising[l] = V::mask_value(io.direction == 1);
@@ -376,6 +433,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         vd f_old, pos, bound, nb, nr, nf;
         vd u, d, hu, hd; // turns up and down; those the kernel's corners take
         vd sample, corner, active;
+        vd f0_in; // with FM: the modulated frequency
         int rare_lanes_set;
     };
 
@@ -422,6 +480,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             }
             rare_of<P>(m, j, s, w);
             commit<P, MASKED>(m, j, w, up[j], dn[j]);
+            if constexpr (FM) ring_store<P>(j, h, w.nb);
             put_sample<P, MASKED>(j, h, slot, w);
         }
         redirect<P>(m, up, dn);
@@ -483,7 +542,11 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
-            const vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+            vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+            if constexpr (FM) {
+                input = modulated<P>(j, h, input);
+                w.f0_in = input;
+            }
             const vd floored =
                 V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
             vd t = V::div(floored, V::set1(job.srate));
@@ -599,6 +662,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             V::store(r.fold, w.f_old);
             V::store(r.fold_rising, fold_rising[P][j]);
             V::store(r.grad, w.g.a());
+            if constexpr (FM) V::store(r.f0_in, w.f0_in);
             V::store(r.new_ball, w.nb);
             V::store(r.new_rising, w.nr);
             V::store(r.new_fold, w.nf);

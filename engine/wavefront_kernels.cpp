@@ -4,13 +4,15 @@
 #if defined(__SSE2__) || defined(_M_X64) || defined(__aarch64__) || defined(__wasm_simd128__)
 namespace {
 
-// One instruction set's six entries.
+// One instruction set's eight entries.
 struct wavefront_entries {
     void (*shaper)(wavefront_job &), (*shaper_hz)(wavefront_job &), (*shaper_sym)(wavefront_job &);
     void (*ptr)(wavefront_job &), (*ptr_hz)(wavefront_job &), (*ptr_sym)(wavefront_job &);
+    void (*shaper_fm)(wavefront_job &), (*ptr_fm)(wavefront_job &);
 };
 
 void run_entry(const wavefront_entries &e, wavefront_job &job) {
+    if (job.fm) return job.mode == 0 ? e.shaper_fm(job) : e.ptr_fm(job);
     if (job.mode == 0) {
         if (job.symm_signals) return e.shaper_sym(job);
         return job.hz_signals ? e.shaper_hz(job) : e.shaper(job);
@@ -53,7 +55,8 @@ void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
     if (wide && avx512) {
         return run_entry({wavefront_avx512_shaper, wavefront_avx512_shaper_hz,
                           wavefront_avx512_shaper_sym, wavefront_avx512_ptr,
-                          wavefront_avx512_ptr_hz, wavefront_avx512_ptr_sym},
+                          wavefront_avx512_ptr_hz, wavefront_avx512_ptr_sym,
+                          wavefront_avx512_shaper_fm, wavefront_avx512_ptr_fm},
                          job);
     }
 #else
@@ -62,14 +65,16 @@ void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
 #if defined(BOUNCE_WAVEFRONT_AVX)
     if (wide) {
         return run_entry({wavefront_avx_shaper, wavefront_avx_shaper_hz, wavefront_avx_shaper_sym,
-                          wavefront_avx_ptr, wavefront_avx_ptr_hz, wavefront_avx_ptr_sym},
+                          wavefront_avx_ptr, wavefront_avx_ptr_hz, wavefront_avx_ptr_sym,
+                          wavefront_avx_shaper_fm, wavefront_avx_ptr_fm},
                          job);
     }
 #else
     (void)wide;
 #endif
     run_entry({wavefront_sse2_shaper, wavefront_sse2_shaper_hz, wavefront_sse2_shaper_sym,
-               wavefront_sse2_ptr, wavefront_sse2_ptr_hz, wavefront_sse2_ptr_sym},
+               wavefront_sse2_ptr, wavefront_sse2_ptr_hz, wavefront_sse2_ptr_sym,
+               wavefront_sse2_shaper_fm, wavefront_sse2_ptr_fm},
               job);
 }
 
@@ -86,11 +91,13 @@ bool wavefront_avx512_available() {
 void wavefront_run(wavefront_job &job, bool, bool) {
 #if defined(__aarch64__)
     run_entry({wavefront_neon_shaper, wavefront_neon_shaper_hz, wavefront_neon_shaper_sym,
-               wavefront_neon_ptr, wavefront_neon_ptr_hz, wavefront_neon_ptr_sym},
+               wavefront_neon_ptr, wavefront_neon_ptr_hz, wavefront_neon_ptr_sym,
+               wavefront_neon_shaper_fm, wavefront_neon_ptr_fm},
               job);
 #else
     run_entry({wavefront_simd128_shaper, wavefront_simd128_shaper_hz, wavefront_simd128_shaper_sym,
-               wavefront_simd128_ptr, wavefront_simd128_ptr_hz, wavefront_simd128_ptr_sym},
+               wavefront_simd128_ptr, wavefront_simd128_ptr_hz, wavefront_simd128_ptr_sym,
+               wavefront_simd128_shaper_fm, wavefront_simd128_ptr_fm},
               job);
 #endif
 }

@@ -1,6 +1,7 @@
 // The fast loop's compiled kernels: one entry per instruction set, mode and what is read per frame
-// (nothing, the frequencies, or the frequencies and the gradients), each in a file of its own
-// (wavefront_<set>_<mode>[_hz|_sym].cpp), so that they compile in parallel.
+// (nothing, the frequencies, the frequencies and the gradients, or the frequencies modulated by the
+// matrix), each in a file of its own (wavefront_<set>_<mode>[_hz|_sym|_fm].cpp), so that they
+// compile in parallel.
 #pragma once
 
 #include "wavefront_job.h"
@@ -24,27 +25,37 @@ void wavefront_sse2_shaper_sym(wavefront_job &job);
 void wavefront_sse2_ptr(wavefront_job &job);
 void wavefront_sse2_ptr_hz(wavefront_job &job);
 void wavefront_sse2_ptr_sym(wavefront_job &job);
+void wavefront_sse2_shaper_fm(wavefront_job &job);
+void wavefront_sse2_ptr_fm(wavefront_job &job);
 void wavefront_avx_shaper(wavefront_job &job);
 void wavefront_avx_shaper_hz(wavefront_job &job);
 void wavefront_avx_shaper_sym(wavefront_job &job);
 void wavefront_avx_ptr(wavefront_job &job);
 void wavefront_avx_ptr_hz(wavefront_job &job);
 void wavefront_avx_ptr_sym(wavefront_job &job);
+void wavefront_avx_shaper_fm(wavefront_job &job);
+void wavefront_avx_ptr_fm(wavefront_job &job);
 void wavefront_avx512_shaper(wavefront_job &job);
 void wavefront_avx512_shaper_hz(wavefront_job &job);
 void wavefront_avx512_shaper_sym(wavefront_job &job);
 void wavefront_avx512_ptr(wavefront_job &job);
 void wavefront_avx512_ptr_hz(wavefront_job &job);
 void wavefront_avx512_ptr_sym(wavefront_job &job);
+void wavefront_avx512_shaper_fm(wavefront_job &job);
+void wavefront_avx512_ptr_fm(wavefront_job &job);
 void wavefront_neon_shaper(wavefront_job &job);
 void wavefront_neon_shaper_hz(wavefront_job &job);
 void wavefront_neon_shaper_sym(wavefront_job &job);
 void wavefront_neon_ptr(wavefront_job &job);
 void wavefront_neon_ptr_hz(wavefront_job &job);
 void wavefront_neon_ptr_sym(wavefront_job &job);
+void wavefront_neon_shaper_fm(wavefront_job &job);
+void wavefront_neon_ptr_fm(wavefront_job &job);
 void wavefront_simd128_shaper(wavefront_job &job);
 void wavefront_simd128_shaper_hz(wavefront_job &job);
 void wavefront_simd128_shaper_sym(wavefront_job &job);
 void wavefront_simd128_ptr(wavefront_job &job);
 void wavefront_simd128_ptr_hz(wavefront_job &job);
 void wavefront_simd128_ptr_sym(wavefront_job &job);
+void wavefront_simd128_shaper_fm(wavefront_job &job);
+void wavefront_simd128_ptr_fm(wavefront_job &job);

@@ -72,7 +72,8 @@ void wavefront_rare_step(void *context, const wavefront_job &job, wavefront_rare
     if (this_lo >= this_hi - kMinRangeWidth) this_hi = this_lo + kMinRangeWidth;
     const t_double width = this_hi - this_lo;
     const t_double *hz = job.voice[v].hz;
-    t_double f0 = hz ? load_relaxed(hz[io.frame]) : vc.f0;
+    // With the matrix on, the kernel made the modulated frequency as the plain loop makes it.
+    t_double f0 = job.fm ? io.f0_in : hz ? load_relaxed(hz[io.frame]) : vc.f0;
     const t_double cap = job.fmax * width;
     if (f0 > cap) {
         f0 = cap;
@@ -268,8 +269,9 @@ struct wavefront_block_values {
 };
 
 // The patches the fast loop renders, by what is switched on and what is connected: a known mode,
-// three voices or more, no modulation matrix, no exact contacts. A bound signal is taken for a
-// block in which it holds one value (wavefront_read); a symmetry signal for any block. A stored
+// three voices or more, no exact contacts. A bound signal is taken for a block in which it holds
+// one value (wavefront_read); a symmetry signal for any block; the modulation matrix where its
+// kernel can order the balls it reads (wavefront_read_matrix) and no symmetry moves. A stored
 // field that changes what a block renders joins this gate (when no kernel takes it) or the cache
 // key (wavefront_block_values and wavefront_cache) when one does.
 bool wavefront_gate(const bounce_state *x, long frames) {
@@ -277,8 +279,26 @@ bool wavefront_gate(const bounce_state *x, long frames) {
     if (n < wavefront_least_voices(x->mode) || n > kWavefrontMaxVoices || frames < 1) return false;
     if (x->mode != 0 && x->mode != 1) return false;
     // Exact contacts (mode 1) are the plain loop's alone.
-    if (x->mode == 1 && load_relaxed(x->exact)) return false;
-    return !load_relaxed(x->fm_on);
+    return !(x->mode == 1 && load_relaxed(x->exact));
+}
+
+// The matrix of the block, its nonzero depths compacted, or false where some entry comes from
+// more voices above its target than the kernel's groups let it read in time.
+bool wavefront_read_matrix(const bounce_state *x, int groups, wavefront_matrix &fm) {
+    const t_int n = x->voice_count;
+    for (t_int v = 0; v < n; ++v) {
+        int count = 0;
+        for (t_int i = 0; i < n; ++i) {
+            const t_double depth = load_relaxed(x->fm[i][v]);
+            if (depth == 0) continue;
+            if (i - v > groups - 1) return false;
+            fm.from[v][count] = static_cast<int>(i);
+            fm.depth[v][count] = depth;
+            ++count;
+        }
+        fm.count[v] = count;
+    }
+    return true;
 }
 
 // A connected signal's value for the whole block, when every sample of the block has the same
@@ -424,17 +444,23 @@ void wavefront_forget(bounce_state *x) {
 
 bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
     if (!wavefront_kernels_available() || !wavefront_gate(x, frames)) return false;
+    const t_int n = x->voice_count;
+    const bool wide =
+        n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
+    const int groups = wavefront_groups(static_cast<int>(n), wide);
+    wavefront_matrix fm;
+    const bool fm_on = load_relaxed(x->fm_on) != 0;
+    if (fm_on && !wavefront_read_matrix(x, groups, fm)) return false;
     wavefront_block_values b;
     wavefront_job job;
     if (!wavefront_read(x, ins, frames, b) || !wavefront_load_voices(x, ins, outs, b, job))
         return false;
+    // The matrix's kernel reads no gradient signal.
+    if (fm_on && job.symm_signals) return false;
     // Fewer voices of stored values in mode 1 run faster in the plain loop.
     if (x->mode == 1 && b.n < kWavefrontLeastVoicesPtrStored && !job.hz_signals &&
-        !job.symm_signals)
+        !job.symm_signals && !fm_on)
         return false;
-    const bool wide =
-        b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
-    const int groups = wavefront_groups(static_cast<int>(b.n), wide);
 
     // Committed: the block setup of bounce_perform64, then the constants where they changed.
     for (t_int v = 0; v < b.n; ++v) {
@@ -458,6 +484,7 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
     job.frames = frames;
     job.fmax = b.fmax;
     job.srate = b.srate;
+    job.fm = fm_on ? &fm : nullptr;
     job.cache = &c;
     job.rows = wavefront_rows_of(c);
     job.rare = &wavefront_rare_step;

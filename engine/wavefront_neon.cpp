@@ -25,4 +25,10 @@ void wavefront_neon_ptr_hz(wavefront_job &job) {
 void wavefront_neon_ptr_sym(wavefront_job &job) {
     wavefront::run<neon, 1, 2>(job);
 }
+void wavefront_neon_shaper_fm(wavefront_job &job) {
+    wavefront::run<neon, 0, 3>(job);
+}
+void wavefront_neon_ptr_fm(wavefront_job &job) {
+    wavefront::run<neon, 1, 3>(job);
+}
 #endif

@@ -25,4 +25,10 @@ void wavefront_simd128_ptr_hz(wavefront_job &job) {
 void wavefront_simd128_ptr_sym(wavefront_job &job) {
     wavefront::run<simd128, 1, 2>(job);
 }
+void wavefront_simd128_shaper_fm(wavefront_job &job) {
+    wavefront::run<simd128, 0, 3>(job);
+}
+void wavefront_simd128_ptr_fm(wavefront_job &job) {
+    wavefront::run<simd128, 1, 3>(job);
+}
 #endif

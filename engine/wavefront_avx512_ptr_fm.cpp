@@ -1,0 +1,12 @@
+// The 256-bit kernels built for AVX-512VL of mode 1 with the modulation matrix on: a file of their
+// own, so that the kernels compile in parallel.
+#include "wavefront_kernels.h"
+
+#if defined(BOUNCE_WAVEFRONT_AVX512)
+#include "lanes_avx.h"
+#include "wavefront_kernel.h"
+
+void wavefront_avx512_ptr_fm(wavefront_job &job) {
+    wavefront::run<avx, 1, 3>(job);
+}
+#endif
