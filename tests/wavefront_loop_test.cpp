@@ -317,6 +317,154 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     EXPECT_GT(moving_blocks, 0) << "seed " << seed;
 }
 
+// One depth of the matrix: mostly modest, now and then large enough to reach the cap, and now
+// and then not a number or infinite.
+double depth_of(rng_t &r) {
+    if (r.chance(0.04)) return r.chance(0.5) ? kNaN : (r.chance(0.5) ? kInf : -kInf);
+    return r.chance(0.2) ? r.uniform(-40.0, 40.0) : r.uniform(-0.6, 0.6);
+}
+
+// The matrix for both instances: kind 0 the one entry from voice u to voice v, 1 a few entries,
+// 2 every entry, 3 the entries that the kernels order in time (from at most two voices above
+// each target).
+void set_matrix(rng_t &r, instance_pair &p, int n, int kind, int u, int v) {
+    double fm[kMaxVoices][kMaxVoices] = {};
+    if (kind == 0) fm[u][v] = depth_of(r);
+    for (int i = 0; i < n; ++i) {
+        for (int t = 0; t < n; ++t) {
+            if (kind == 1 && r.chance(0.15)) fm[i][t] = depth_of(r);
+            if (kind == 2 || (kind == 3 && i - t <= 2 && r.chance(0.6))) fm[i][t] = depth_of(r);
+        }
+    }
+    p.both([&](bounce_state &x) {
+        x.fm_on = 1;
+        for (int i = 0; i < n; ++i)
+            for (int t = 0; t < n; ++t)
+                x.fm[i][t] = fm[i][t];
+    });
+}
+
+// Renders `frames` frames of both instances in blocks cut at random frames, the fast one through
+// the wavefront where it takes the block, and compares each block; between blocks `between`
+// changes both alike. Counts the blocks the wavefront took with the matrix on.
+template <class F>
+bool render_pair(rng_t &r, instance_pair &p, block_buffers &bf, block_buffers &bp, long frames,
+                 long max_block, const std::string &where, long &fm_blocks, F between) {
+    const int n = static_cast<int>(p.fast.x.voice_count);
+    long done = 0;
+    for (long block = 0; done < frames; ++block) {
+        const long len = std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
+        auto fi = bf.ins_at(done), pi = bp.ins_at(done);
+        auto fo = bf.outs_at(done), po = bp.outs_at(done);
+        const bool fm_on = p.fast.x.fm_on != 0;
+        if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
+            fm_blocks += fm_on;
+        } else {
+            bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
+        }
+        bounce_render_block_plain(&p.plain.x, pi.data(), po.data(), len);
+        block_buffers fa(n, len), pa(n, len);
+        for (int v = 0; v < n; ++v) {
+            std::copy_n(fo[v], len, fa.out[v].begin());
+            std::copy_n(po[v], len, pa.out[v].begin());
+        }
+        if (!compare(p.fast.x, p.plain.x, fa, pa, len, where + ", block " + std::to_string(block)))
+            return false;
+        done += len;
+        between();
+    }
+    return true;
+}
+
+// Frequency signals on some voices, sweeping through the cap and now and then not a number, and
+// symmetry signals that hold each value for a run of frames (or move, which leaves the matrix's
+// blocks to the plain loop).
+void matrix_signals(rng_t &r, instance_pair &p, block_buffers &bf, block_buffers &bp, int n,
+                    long frames) {
+    for (int v = 0; v < n; ++v) {
+        const bool hz = r.chance(0.3), symm = r.chance(0.2);
+        p.both([&](bounce_state &x) {
+            x.hz_conn[v] = hz;
+            x.symm_conn[v] = symm;
+        });
+        const double base = frequency(r), depth = r.uniform(0.0, 3000.0);
+        const double rate = r.uniform(0.0005, 0.05);
+        const long run = r.chance(0.7) ? frames : 1;
+        const double symmetry = r.uniform(0.0, 1.0);
+        for (long f = 0; f < frames; ++f) {
+            double s = base + depth * std::sin(rate * f);
+            if (r.chance(0.002)) s = r.bad();
+            bf.in[v + 2][f] = bp.in[v + 2][f] = s;
+            bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] =
+                f % run == 0 ? r.uniform(0.0, 1.0) : symmetry;
+        }
+    }
+}
+
+// The matrix on the fast path against the plain loop: a single entry at every (from, to) of ten
+// voices, then random patches with several entries, every entry, or those the kernels take,
+// depths not a number or infinite, depths changed and the matrix switched off and on between
+// blocks, with frequency and symmetry signals. Every kernel the processor has.
+TEST(WavefrontLoop, MatchesThePlainLoopWithTheMatrix) {
+    const std::uint64_t seed = bounce_test_seed();
+    rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 40)))};
+    long fm_blocks = 0;
+    const auto where = [seed](const char *what, int n, t_int mode, kernel k) {
+        return "seed " + std::to_string(seed) + ", " + what + ", " + std::to_string(n) +
+               " voices, mode " + std::to_string(mode) + ", " + kernel_name(k);
+    };
+    for (const kernel k : kKernels) {
+        if (!kernel_available(k)) continue;
+        for (const t_int mode : {0, 1}) {
+            constexpr int n = 10;
+            for (int u = 0; u < n; ++u) {
+                for (int v = 0; v < n; ++v) {
+                    instance_pair p(n, mode, 44100.0f);
+                    use_kernel(p.fast.x, k);
+                    randomise_stored(r, p, n);
+                    constexpr long frames = 200;
+                    block_buffers bf(n, frames), bp(n, frames);
+                    matrix_signals(r, p, bf, bp, n, frames);
+                    set_matrix(r, p, n, 0, u, v);
+                    const std::string at = where("single entry", n, mode, k) + ", from " +
+                                           std::to_string(u) + " to " + std::to_string(v);
+                    if (!render_pair(r, p, bf, bp, frames, 64, at, fm_blocks, [] {})) return;
+                }
+            }
+        }
+        for (int round = 0; round < 60; ++round) {
+            const t_int mode = r.integer(0, 1);
+            const int n = r.integer(static_cast<int>(wavefront_least_voices(mode)), 10);
+            const float rates[] = {44100.0f, 48000.0f, 96000.0f, 8000.0f};
+            instance_pair p(n, mode, rates[r.integer(0, 3)]);
+            use_kernel(p.fast.x, k);
+            randomise_stored(r, p, n);
+            constexpr long frames = 1200;
+            block_buffers bf(n, frames), bp(n, frames);
+            matrix_signals(r, p, bf, bp, n, frames);
+            const int kind = r.integer(1, 3);
+            set_matrix(r, p, n, kind, 0, 0);
+            const auto between = [&] {
+                if (r.chance(0.15)) {
+                    const int i = r.integer(0, n - 1), t = r.integer(0, n - 1);
+                    const double d = r.chance(0.3) ? 0.0 : depth_of(r);
+                    p.both([&](bounce_state &x) { x.fm[i][t] = d; });
+                }
+                if (r.chance(0.1)) {
+                    const t_bool on = !p.fast.x.fm_on;
+                    p.both([&](bounce_state &x) { x.fm_on = on; });
+                }
+                if (r.chance(0.1)) change_something(r, p, n), set_matrix(r, p, n, kind, 0, 0);
+            };
+            if (!render_pair(r, p, bf, bp, frames, r.chance(0.5) ? 8 : 300,
+                             where("random matrix", n, mode, k), fm_blocks, between))
+                return;
+        }
+    }
+    // The fast path must have taken the matrix, or this test tested nothing new.
+    EXPECT_GT(fm_blocks, 0) << "seed " << seed;
+}
+
 // An engine record placed `offset` bytes past a 32-byte boundary, as a host's allocator may place
 // it: scsynth puts a unit right after its synth's controls, at 4-byte boundaries.
 constexpr std::size_t kPlacementSpan = 32; // the widest vector the kernels load
