@@ -134,12 +134,12 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     int staged_lanes[A][K0][NX];
     int valid_lanes[A][NX]; // the lanes of a vector that hold a voice, as bits
     // With FM: each lane's balls by frame, frame f at slot f + 1 (mod kRing; slot 0 the block's
-    // first ball), by voice number, slots without a voice included; and the lanes of a vector
-    // that the matrix modulates, as bits.
+    // first ball), by voice number, slots without a voice included; the lanes of a vector that
+    // the matrix modulates, and those whose balls it reads, as bits.
     static constexpr int kRing = 16;
     static constexpr int kRingVoices = FM ? kWavefrontRowLanes : 1;
     alignas(32) t_double ring[kRingVoices][kRing];
-    int fm_lanes[A][NX];
+    int fm_lanes[A][NX], fm_sources[A][NX];
     long count[A];
     long last_frame[A]; // h of the group's last step
 
@@ -175,7 +175,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     }
                 }
                 valid_lanes[p][j] = 0;
-                fm_lanes[p][j] = 0;
+                if constexpr (FM) fm_lanes[p][j] = fm_sources[p][j] = 0;
                 hist_turn[p][j] = 0;
             }
             count[p] = 0;
@@ -194,7 +194,11 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                               static_cast<std::uintptr_t>(k) * sizeof(t_double);
             valid_lanes[p][j] |= 1 << l;
             if constexpr (FM) {
-                if (job.fm->count[v] > 0) fm_lanes[p][j] |= 1 << l;
+                const wavefront_matrix &fm = *job.fm;
+                if (fm.count[v] > 0) fm_lanes[p][j] |= 1 << l;
+                for (int t = 0; t < n; ++t)
+                    for (int e = 0; e < fm.count[t]; ++e)
+                        if (fm.from[t][e] == v) fm_sources[p][j] |= 1 << l;
             }
             if constexpr (SIG) {
                 hz_mask[p][j][l] = wv.hz ? -1 : 0;
@@ -239,6 +243,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // loop makes it, 1 plus each depth times its ball in the voices' order: the voices below at
     // the lane's frame, the others at the frame before.
     template <int P> [[gnu::always_inline]] inline vd modulated(int j, long h, vd input) const {
+        const vd magnitude = V::set1(-0.0);
+        if (!fm_lanes[P][j]) return V::andnot(magnitude, V::mul(V::set1(1.0), input));
         alignas(32) t_double sum[W];
         for (int l = 0; l < W; ++l)
             sum[l] = 1.0;
@@ -254,7 +260,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             }
             sum[l] = s;
         }
-        return V::andnot(V::set1(-0.0), V::mul(V::load(sum), input));
+        return V::andnot(magnitude, V::mul(V::load(sum), input));
     }
 
     // With FM: the lanes' new balls into the ring, each at its frame's slot. A lane that has not
@@ -480,7 +486,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             }
             rare_of<P>(m, j, s, w);
             commit<P, MASKED>(m, j, w, up[j], dn[j]);
-            if constexpr (FM) ring_store<P>(j, h, w.nb);
+            if constexpr (FM) {
+                if (fm_sources[P][j]) ring_store<P>(j, h, w.nb);
+            }
             put_sample<P, MASKED>(j, h, slot, w);
         }
         redirect<P>(m, up, dn);

@@ -444,23 +444,22 @@ void wavefront_forget(bounce_state *x) {
 
 bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
     if (!wavefront_kernels_available() || !wavefront_gate(x, frames)) return false;
-    const t_int n = x->voice_count;
-    const bool wide =
-        n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
-    const int groups = wavefront_groups(static_cast<int>(n), wide);
-    wavefront_matrix fm;
-    const bool fm_on = load_relaxed(x->fm_on) != 0;
-    if (fm_on && !wavefront_read_matrix(x, groups, fm)) return false;
     wavefront_block_values b;
     wavefront_job job;
     if (!wavefront_read(x, ins, frames, b) || !wavefront_load_voices(x, ins, outs, b, job))
         return false;
     // The matrix's kernel reads no gradient signal.
+    const bool fm_on = load_relaxed(x->fm_on) != 0;
     if (fm_on && job.symm_signals) return false;
     // Fewer voices of stored values in mode 1 run faster in the plain loop.
     if (x->mode == 1 && b.n < kWavefrontLeastVoicesPtrStored && !job.hz_signals &&
         !job.symm_signals && !fm_on)
         return false;
+    const bool wide =
+        b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
+    const int groups = wavefront_groups(static_cast<int>(b.n), wide);
+    wavefront_matrix fm;
+    if (fm_on && !wavefront_read_matrix(x, groups, fm)) return false;
 
     // Committed: the block setup of bounce_perform64, then the constants where they changed.
     for (t_int v = 0; v < b.n; ++v) {
