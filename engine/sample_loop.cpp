@@ -5,11 +5,6 @@
 #include "sample_loop_exact.h"
 #include "shaper_step.h"
 
-// Below this many voices the shaper renders its samples after their motion: with few voices
-// little other work hides the chain from a ball to its shaped sample (two dependent divisions).
-// From about eight voices the extra pass costs more than it saves (measured: docs/performance.md).
-constexpr t_int kShaperInlineVoices = 8;
-
 void bounce_render_block_plain(bounce_state *x, t_double **ins, t_double **outs, long frames) {
     if (x->mode == 0) {
         if (x->voice_count < kShaperInlineVoices) {

@@ -168,6 +168,11 @@ bounce_derive_voice(bounce_state *x, const bounce_motion &m, const bounce_block_
     }
 }
 
+// Below this many voices the shaper renders its samples after their motion: with few voices
+// little other work hides the chain from a ball to its shaped sample (two dependent divisions).
+// From about eight voices the extra pass costs more than it saves (measured: docs/performance.md).
+constexpr t_int kShaperInlineVoices = 8;
+
 // A deferred render works through runs of this many frames: 32 x 10 staged frames, 7.5 KiB of
 // stack.
 constexpr long kRenderRun = 32;

@@ -6,6 +6,7 @@
 // symmetry and bound signals held for runs of frames. Every kernel the processor has.
 // BOUNCE_TEST_SEED replays a run.
 #include "engine_fixture.h"
+#include "matrix_loop.h"
 #include "sample_loop.h"
 #include "test_seed.h"
 #include "wavefront_loop.h"
@@ -344,12 +345,17 @@ void set_matrix(rng_t &r, instance_pair &p, int n, int kind, int u, int v) {
     });
 }
 
+// The blocks with the matrix on that each fast path took.
+struct matrix_counts {
+    long wavefront = 0, serial = 0;
+};
+
 // Renders `frames` frames of both instances in blocks cut at random frames, the fast one through
-// the wavefront where it takes the block, and compares each block; between blocks `between`
-// changes both alike. Counts the blocks the wavefront took with the matrix on.
+// the wavefront or else the matrix's serial loop where they take the block, and compares each
+// block; between blocks `between` changes both alike.
 template <class F>
 bool render_pair(rng_t &r, instance_pair &p, block_buffers &bf, block_buffers &bp, long frames,
-                 long max_block, const std::string &where, long &fm_blocks, F between) {
+                 long max_block, const std::string &where, matrix_counts &counts, F between) {
     const int n = static_cast<int>(p.fast.x.voice_count);
     long done = 0;
     for (long block = 0; done < frames; ++block) {
@@ -358,7 +364,9 @@ bool render_pair(rng_t &r, instance_pair &p, block_buffers &bf, block_buffers &b
         auto fo = bf.outs_at(done), po = bp.outs_at(done);
         const bool fm_on = p.fast.x.fm_on != 0;
         if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
-            fm_blocks += fm_on;
+            counts.wavefront += fm_on;
+        } else if (bounce_matrix_block(&p.fast.x, fi.data(), fo.data(), len)) {
+            counts.serial += 1;
         } else {
             bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
         }
@@ -401,14 +409,14 @@ void matrix_signals(rng_t &r, instance_pair &p, block_buffers &bf, block_buffers
     }
 }
 
-// The matrix on the fast path against the plain loop: a single entry at every (from, to) of ten
+// The matrix on the fast paths against the plain loop: a single entry at every (from, to) of ten
 // voices, then random patches with several entries, every entry, or those the kernels take,
 // depths not a number or infinite, depths changed and the matrix switched off and on between
 // blocks, with frequency and symmetry signals. Every kernel the processor has.
 TEST(WavefrontLoop, MatchesThePlainLoopWithTheMatrix) {
     const std::uint64_t seed = bounce_test_seed();
     rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 40)))};
-    long fm_blocks = 0;
+    matrix_counts counts;
     const auto where = [seed](const char *what, int n, t_int mode, kernel k) {
         return "seed " + std::to_string(seed) + ", " + what + ", " + std::to_string(n) +
                " voices, mode " + std::to_string(mode) + ", " + kernel_name(k);
@@ -428,7 +436,7 @@ TEST(WavefrontLoop, MatchesThePlainLoopWithTheMatrix) {
                     set_matrix(r, p, n, 0, u, v);
                     const std::string at = where("single entry", n, mode, k) + ", from " +
                                            std::to_string(u) + " to " + std::to_string(v);
-                    if (!render_pair(r, p, bf, bp, frames, 64, at, fm_blocks, [] {})) return;
+                    if (!render_pair(r, p, bf, bp, frames, 64, at, counts, [] {})) return;
                 }
             }
         }
@@ -457,12 +465,13 @@ TEST(WavefrontLoop, MatchesThePlainLoopWithTheMatrix) {
                 if (r.chance(0.1)) change_something(r, p, n), set_matrix(r, p, n, kind, 0, 0);
             };
             if (!render_pair(r, p, bf, bp, frames, r.chance(0.5) ? 8 : 300,
-                             where("random matrix", n, mode, k), fm_blocks, between))
+                             where("random matrix", n, mode, k), counts, between))
                 return;
         }
     }
-    // The fast path must have taken the matrix, or this test tested nothing new.
-    EXPECT_GT(fm_blocks, 0) << "seed " << seed;
+    // Both fast paths must have taken the matrix, or this test tested nothing new.
+    EXPECT_GT(counts.wavefront, 0) << "seed " << seed;
+    EXPECT_GT(counts.serial, 0) << "seed " << seed;
 }
 
 // An engine record placed `offset` bytes past a 32-byte boundary, as a host's allocator may place
