@@ -15,13 +15,18 @@
 constexpr int kWavefrontMaxVoices = 10;
 // Lanes of one group: at most five voices, padded for vectors of four.
 constexpr int kWavefrontSlots = 8;
-constexpr int kWavefrontMaxGroups = 3;
-// The lanes of one field of the rows: two groups of eight or three of four.
+// With the matrix on, up to eight groups of two-lane vectors, one vector a group.
+constexpr int kWavefrontMaxGroups = 8;
+// The lanes of one field of the rows: two groups of eight, three or four of four, or up to eight
+// of two.
 constexpr int kWavefrontRowLanes = 16;
 // The lanes of one group in the rows.
 constexpr int wavefront_group_lanes(int groups) {
-    return groups == 3 ? 4 : kWavefrontSlots;
+    return groups == 2 ? kWavefrontSlots : groups <= 4 ? 4 : 2;
 }
+// The fewest groups of a kernel with two-lane vectors that takes a matrix no two or three groups
+// can order: two voices at most to a group, one vector, for any count of ten voices or fewer.
+constexpr int kWavefrontLeastManyGroups = 5;
 
 // The groups a kernel steps the voices in: three where 256-bit vectors then hold them in one
 // vector a group (so a 256-bit kernel takes two groups only up to eight voices).
@@ -108,7 +113,7 @@ struct wavefront_cache {
     bool signal[kWavefrontMaxVoices];
     wavefront_voice_constants voice[kWavefrontMaxVoices];
     unsigned char row_storage[kWavefrontRowDoubles * sizeof(t_double) + kWavefrontRowAlign - 1];
-    const t_double *table[kWavefrontMaxGroups][kWavefrontSlots];
+    const t_double *table[kWavefrontRowLanes]; // mode 0: each lane's table, as the rows
 };
 
 // The modulation matrix of a block, read once at its start: each voice's nonzero depths (a NaN

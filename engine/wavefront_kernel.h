@@ -72,7 +72,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;
-    static_assert(A == 2 || A == 3);
+    // More than three groups only with the matrix, two-lane vectors, one to a group.
+    static_assert(A == 2 || A == 3 || (IN == 3 && A <= kWavefrontMaxGroups && W == 2 && N0 == 1));
     static constexpr int vectors(int p) { return p == 0 ? N0 : p == 1 ? N1 : N2; }
     // Vector index 1..NV holds lanes (j - 1) * W .. j * W - 1 of a group; 0 and NV + 1 are the
     // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
@@ -140,6 +141,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     static constexpr int kRingVoices = FM ? kWavefrontRowLanes : 1;
     alignas(32) t_double ring[kRingVoices][kRing];
     int fm_lanes[A][NX], fm_sources[A][NX];
+    // With FM: all bits set in lane l of lane_mask[l], to put a lane's sum into its vector
+    // without a store that a vector load would have to wait for.
+    alignas(32) t_double lane_mask[FM ? W : 1][W];
     long count[A];
     long last_frame[A]; // h of the group's last step
 
@@ -235,6 +239,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         for (int u = 0; u < kRingVoices; ++u)
             for (int k = 0; k < kRing; ++k)
                 ring[u][k] = 0.0;
+        for (int l = 0; l < W; ++l)
+            for (int i = 0; i < W; ++i)
+                lane_mask[l][i] = V::mask_value(i == l);
         for (int v = 0; v < n; ++v)
             ring[v][0] = bl[v % A][v / A / W + 1][v / A % W];
     }
@@ -245,9 +252,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     template <int P> [[gnu::always_inline]] inline vd modulated(int j, long h, vd input) const {
         const vd magnitude = V::set1(-0.0);
         if (!fm_lanes[P][j]) return V::andnot(magnitude, V::mul(V::set1(1.0), input));
-        alignas(32) t_double sum[W];
-        for (int l = 0; l < W; ++l)
-            sum[l] = 1.0;
+        vd sum = V::set1(1.0);
         for (int lanes = fm_lanes[P][j]; lanes; lanes &= lanes - 1) {
             const int l = __builtin_ctz(static_cast<unsigned>(lanes));
             const int v = voice_of(P, j, l);
@@ -258,9 +263,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 const int u = fm.from[v][e];
                 s = s + fm.depth[v][e] * ring[u][(slot - (u >= v)) & (kRing - 1)];
             }
-            sum[l] = s;
+            sum = V::blend(V::load(lane_mask[l]), V::set1(s), sum);
         }
-        return V::andnot(magnitude, V::mul(V::load(sum), input));
+        return V::andnot(magnitude, V::mul(sum, input));
     }
 
     // With FM: the lanes' new balls into the ring, each at its frame's slot. A lane that has not
@@ -292,7 +297,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         // min() puts a NaN or an infinity on the last entry, so no lane reads outside the table.
         const vd clamped = V::min(mag, V::set1(static_cast<t_double>(kTableLast)));
         vd whole, lower, upper;
-        V::gather_pairs(cache.table[p] + (j - 1) * W, clamped, whole, lower, upper);
+        V::gather_pairs(cache.table + p * S + (j - 1) * W, clamped, whole, lower, upper);
         const vd frac = V::sub(clamped, whole);
         const vd shaped =
             V::div(V::add(V::mul(frac, upper), V::mul(V::sub(one, frac), lower)), c(wf_norm, p, j));
@@ -779,7 +784,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             }
             rising[PA][j] = V::or_(V::and_(from_below, c(wf_nottop, PA, j)), keep);
         }
-        if constexpr (A == 3) {
+        if constexpr (A >= 3) {
 #pragma GCC unroll 4
             for (int j = 1; j <= NPB; ++j) {
                 const vd from_above = P == 0 ? V::shl(dn[j], dn[j + 1]) : dn[j];
@@ -893,9 +898,12 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     }
 
     // Step s, any group.
-    // Step s, any group.
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(motion &m, long s) {
         const long h = s / A;
+        if constexpr (A > 3) {
+            step_group<MASKED>(m, h, static_cast<int>(s - A * h));
+            return;
+        }
         switch (s - A * h) {
         case 0:
             return step<0, MASKED>(m, h);
@@ -903,6 +911,26 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             return step<1, MASKED>(m, h);
         default:
             if constexpr (A == 3) step<A - 1, MASKED>(m, h);
+        }
+    }
+
+    // More than three groups: the step of group p, and the steps of every group from P on.
+    template <bool MASKED, int P = 0> void step_group(motion &m, long h, int p) {
+        if constexpr (P < A) {
+            if (p == P) return step<P, MASKED>(m, h);
+            step_group<MASKED, P + 1>(m, h, p);
+        }
+    }
+    template <int P = 0> [[gnu::always_inline]] inline void step_groups(motion &m, long h) {
+        if constexpr (P < A) {
+            step<P, false>(m, h);
+            step_groups<P + 1>(m, h);
+        }
+    }
+    template <int P = 0> void flush_groups() {
+        if constexpr (P < A) {
+            if (count[P] & (K - 1)) flush<P>();
+            flush_groups<P + 1>();
         }
     }
 
@@ -920,15 +948,21 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         for (; s < steady_to && s % A != 0; ++s)
             step_any<false>(m, s);
         for (long h = s / A; s + A <= steady_to; s += A, ++h) {
-            step<0, false>(m, h);
-            step<1, false>(m, h);
-            if constexpr (A == 3) step<2, false>(m, h);
+            if constexpr (A > 3) {
+                step_groups(m, h);
+            } else {
+                step<0, false>(m, h);
+                step<1, false>(m, h);
+                if constexpr (A == 3) step<2, false>(m, h);
+            }
         }
         for (; s < steady_to; ++s)
             step_any<false>(m, s);
         for (; s < steps; ++s)
             step_any<true>(m, s);
-        if constexpr (MODE == 0 || ST) {
+        if constexpr ((MODE == 0 || ST) && A > 3) {
+            flush_groups();
+        } else if constexpr (MODE == 0 || ST) {
             if (count[0] & (K - 1)) flush<0>();
             if (count[1] & (K - 1)) flush<1>();
             if constexpr (A == 3) {
@@ -973,6 +1007,21 @@ template <class V, int MODE, int IN> void run(wavefront_job &job) {
         if (job.groups == 3) return run_kernel<V, MODE, IN, 3, 1, 1, 1>(job);
         return run_kernel<V, MODE, IN, 2, 1, 1>(job);
     } else {
+        // With the matrix, more groups where two or three cannot order it: one vector each.
+        if constexpr (IN == 3) {
+            switch (job.groups) {
+            case 5:
+                return run_kernel<V, MODE, IN, 5, 1, 1, 1>(job);
+            case 6:
+                return run_kernel<V, MODE, IN, 6, 1, 1, 1>(job);
+            case 7:
+                return run_kernel<V, MODE, IN, 7, 1, 1, 1>(job);
+            case 8:
+                return run_kernel<V, MODE, IN, 8, 1, 1, 1>(job);
+            default:
+                break;
+            }
+        }
         const int even = (job.n + 1) / 2, odd = job.n / 2;
         switch ((even + W - 1) / W * 4 + (odd + W - 1) / W) {
         case 1 * 4 + 1:

@@ -251,7 +251,7 @@ void wavefront_rows(wavefront_cache &c) {
             r[wf_apb] = vc.grad + vc.b;
             for (int f = 0; f < wf_fields; ++f)
                 rows[f * kWavefrontRowLanes + p * lanes + k] = r[f];
-            c.table[p][k] = vc.table;
+            c.table[p * lanes + k] = vc.table;
         }
     }
 }
@@ -282,23 +282,36 @@ bool wavefront_gate(const bounce_state *x, long frames) {
     return !(x->mode == 1 && load_relaxed(x->exact));
 }
 
-// The matrix of the block, its nonzero depths compacted, or false where some entry comes from
-// more voices above its target than the kernel's groups let it read in time.
-bool wavefront_read_matrix(const bounce_state *x, int groups, wavefront_matrix &fm) {
+// The matrix of the block, its nonzero depths compacted, and the fewest groups that order the
+// balls it reads: one more than the most voices any entry comes from above its target.
+int wavefront_read_matrix(const bounce_state *x, wavefront_matrix &fm) {
     const t_int n = x->voice_count;
+    int order = 1;
     for (t_int v = 0; v < n; ++v) {
         int count = 0;
         for (t_int i = 0; i < n; ++i) {
             const t_double depth = load_relaxed(x->fm[i][v]);
             if (depth == 0) continue;
-            if (i - v > groups - 1) return false;
+            if (i - v + 1 > order) order = static_cast<int>(i - v + 1);
             fm.from[v][count] = static_cast<int>(i);
             fm.depth[v][count] = depth;
             ++count;
         }
         fm.count[v] = count;
     }
-    return true;
+    return order;
+}
+
+// The groups for a matrix of this order, or 0 where no kernel takes it: the block's own where
+// they suffice, three with 256-bit vectors, else from five groups of two-lane vectors (wide then
+// off) up to as many as the lanes of the rows hold, never more than the voices.
+int wavefront_matrix_groups(int order, int n, int groups, bool &wide) {
+    if (order <= groups) return groups;
+    if (wide && order == 3) return 3;
+    const int many = order > kWavefrontLeastManyGroups ? order : kWavefrontLeastManyGroups;
+    if (many > kWavefrontMaxGroups || many > n) return 0;
+    wide = false;
+    return many;
 }
 
 // A connected signal's value for the whole block, when every sample of the block has the same
@@ -455,11 +468,14 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
     if (x->mode == 1 && b.n < kWavefrontLeastVoicesPtrStored && !job.hz_signals &&
         !job.symm_signals && !fm_on)
         return false;
-    const bool wide =
-        b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
-    const int groups = wavefront_groups(static_cast<int>(b.n), wide);
+    bool wide = b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
+    int groups = wavefront_groups(static_cast<int>(b.n), wide);
     wavefront_matrix fm;
-    if (fm_on && !wavefront_read_matrix(x, groups, fm)) return false;
+    if (fm_on) {
+        groups = wavefront_matrix_groups(wavefront_read_matrix(x, fm), static_cast<int>(b.n),
+                                         groups, wide);
+        if (groups == 0) return false;
+    }
 
     // Committed: the block setup of bounce_perform64, then the constants where they changed.
     for (t_int v = 0; v < b.n; ++v) {
