@@ -134,13 +134,17 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     alignas(32) t_double staged_ph[A][K0][NV * W];
     int staged_lanes[A][K0][NX];
     int valid_lanes[A][NX]; // the lanes of a vector that hold a voice, as bits
-    // With FM: each lane's balls by frame, frame f at slot f + 1 (mod kRing; slot 0 the block's
-    // first ball), by voice number, slots without a voice included; the lanes of a vector that
-    // the matrix modulates, and those whose balls it reads, as bits.
+    // With FM: the balls as each group's step h leaves them, the whole vector at row h mod kRing
+    // in the lanes of the rows (lane k of a group at frame h - k; the row before the block's
+    // first step holds the balls before the block); the lanes of a vector that the matrix
+    // modulates, and those whose balls it reads, as bits; and for each entry of each voice the
+    // lane of its ball and that lane's lag k less one where the ball is the frame before's.
     static constexpr int kRing = 16;
-    static constexpr int kRingVoices = FM ? kWavefrontRowLanes : 1;
-    alignas(32) t_double ring[kRingVoices][kRing];
+    static constexpr int kRingRows = FM ? kRing : 1;
+    alignas(32) t_double ring[kRingRows][kWavefrontRowLanes];
     int fm_lanes[A][NX], fm_sources[A][NX];
+    int fm_lane[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
+    long fm_lag[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
     // With FM: all bits set in lane l of lane_mask[l], to put a lane's sum into its vector
     // without a store that a vector load would have to wait for.
     alignas(32) t_double lane_mask[FM ? W : 1][W];
@@ -233,17 +237,28 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         }
     }
 
-    // With FM: every slot of the ring set (a lane that has not started reads some ball, whose
-    // frequency is then unused), and each voice's ball before the block at its slot 0.
+    // With FM: every row of the ring set (a lane that has not started reads some ball, whose
+    // frequency is then unused), each voice's ball before the block where its frame -1 lies, and
+    // where each entry's ball lies.
     template <class B> void setup_ring(const B &bl) {
-        for (int u = 0; u < kRingVoices; ++u)
-            for (int k = 0; k < kRing; ++k)
-                ring[u][k] = 0.0;
+        for (int r = 0; r < kRing; ++r)
+            for (int i = 0; i < kWavefrontRowLanes; ++i)
+                ring[r][i] = 0.0;
         for (int l = 0; l < W; ++l)
             for (int i = 0; i < W; ++i)
                 lane_mask[l][i] = V::mask_value(i == l);
-        for (int v = 0; v < n; ++v)
-            ring[v][0] = bl[v % A][v / A / W + 1][v / A % W];
+        for (int v = 0; v < n; ++v) {
+            const int p = v % A, k = v / A;
+            ring[(k - 1) & (kRing - 1)][p * S + k] = bl[p][k / W + 1][k % W];
+        }
+        const wavefront_matrix &fm = *job.fm;
+        for (int v = 0; v < n; ++v) {
+            for (int e = 0; e < fm.count[v]; ++e) {
+                const int u = fm.from[v][e];
+                fm_lane[v][e] = u % A * S + u / A;
+                fm_lag[v][e] = u / A - (u >= v ? 1 : 0);
+            }
+        }
     }
 
     // With FM: each lane's frequency input modulated, |sum * input|, the sum made as the plain
@@ -256,27 +271,21 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         for (int lanes = fm_lanes[P][j]; lanes; lanes &= lanes - 1) {
             const int l = __builtin_ctz(static_cast<unsigned>(lanes));
             const int v = voice_of(P, j, l);
-            const long slot = h - ((j - 1) * W + l) + 1;
+            const long f = h - ((j - 1) * W + l);
             const wavefront_matrix &fm = *job.fm;
             t_double s = 1.0;
-            for (int e = 0; e < fm.count[v]; ++e) {
-                const int u = fm.from[v][e];
-                s = s + fm.depth[v][e] * ring[u][(slot - (u >= v)) & (kRing - 1)];
-            }
+            for (int e = 0; e < fm.count[v]; ++e)
+                s = s + fm.depth[v][e] * ring[(f + fm_lag[v][e]) & (kRing - 1)][fm_lane[v][e]];
             sum = V::blend(V::load(lane_mask[l]), V::set1(s), sum);
         }
         return V::andnot(magnitude, V::mul(sum, input));
     }
 
-    // With FM: the lanes' new balls into the ring, each at its frame's slot. A lane that has not
-    // started or has finished writes its unchanged ball where no lane reads it before the lane's
-    // own frame overwrites it.
+    // With FM: the vector's new balls into the ring at the step's row. A lane that has not
+    // started holds the ball before the block; one that has finished writes where no lane reads
+    // again.
     template <int P> [[gnu::always_inline]] inline void ring_store(int j, long h, vd balls) {
-        alignas(32) t_double b[W];
-        V::store(b, balls);
-#pragma GCC unroll 4
-        for (int l = 0; l < W; ++l)
-            ring[voice_of(P, j, l)][(h - ((j - 1) * W + l) + 1) & (kRing - 1)] = b[l];
+        V::store(&ring[h & (kRing - 1)][P * S + (j - 1) * W], balls);
     }
 
     // The phase half of the waveshaper, in the step: the midpoint, the half width and the phase
