@@ -64,11 +64,11 @@ constexpr t_double kLimiterMargin = 1.000001, kTightLimiterMargin = 1.0 + 0x1p-5
 constexpr t_double kPaddingGradient = 2.0;
 
 // MODE 0 shaper, 1 PTR; IN: what is read per frame, 0 nothing (stored values), 1 the frequencies
-// (some voice has a frequency signal), 2 the frequencies and the gradients (some voice has a
-// moving symmetry signal); A: the groups (2 or 3); N0, N1, N2: vectors of each group (N0 the
-// most).
+// (some voice has a frequency signal), 2 the frequencies, the gradients and the outer bounds
+// (some voice has a moving symmetry signal), 3 the frequencies and the outer bounds (a bound
+// signal moves); A: the groups (2 or 3); N0, N1, N2: vectors of each group (N0 the most).
 template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kernel {
-    static constexpr bool SIG = IN >= 1, SYM = IN == 2;
+    static constexpr bool SIG = IN >= 1, SYM = IN == 2, BND = IN >= 2;
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;
@@ -137,8 +137,12 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     long last_frame[A]; // h of the group's last step
 
     const t_double *const rows; // job.rows, in a member no store can alias
+    // With BND: frame f's outer bounds at bound_lo[-f], bound_hi[-f].
+    const t_double *const bound_lo, *const bound_hi;
 
-    kernel(wavefront_job &j) : job(j), cache(*j.cache), frames(j.frames), n(j.n), rows(j.rows) {}
+    kernel(wavefront_job &j)
+        : job(j), cache(*j.cache), frames(j.frames), n(j.n), rows(j.rows), bound_lo(j.bound_lo),
+          bound_hi(j.bound_hi) {}
 
     static int voice_of(int p, int j, int l) { return p + A * ((j - 1) * W + l); }
     // A constant of vector j (1..NV) of group p.
@@ -410,7 +414,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 }
             }
             lane_step w;
-            range_of<P>(m, j, w);
+            range_of<P>(m, j, h, w);
             moves_of<P, MASKED>(j, h, slot, w);
             motion_of<P>(m, j, w);
             w.active = zero;
@@ -433,17 +437,26 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     }
 
     // The lane's range: its floor the voice below (group P - 1, one lane along around the
-    // groups) or the outer bound, its ceiling the voice above or the outer bound.
+    // groups) or the outer bound, its ceiling the voice above or the outer bound. With BND the
+    // outer bounds are the lane's frame's (lane l of vector j is at frame h - (j - 1) W - l), and
+    // a lane without a voice takes a NaN ceiling, which keeps its width NaN: never rare.
     template <int P>
-    [[gnu::always_inline]] inline void range_of(const motion &m, int j, lane_step &w) const {
+    [[gnu::always_inline]] inline void range_of(const motion &m, int j, long h,
+                                                lane_step &w) const {
         constexpr int PB = P == 0 ? A - 1 : P - 1;
         constexpr int PA = P == A - 1 ? 0 : P + 1;
         w.b0 = m.ball[P][j];
         w.r0 = m.rising[P][j];
         const vd below = P == 0 ? V::shr(m.ball[PB][j - 1], m.ball[PB][j]) : m.ball[PB][j];
         const vd above = P == A - 1 ? V::shl(m.ball[PA][j], m.ball[PA][j + 1]) : m.ball[PA][j];
-        w.lo = V::max(c(wf_lo, P, j), below);
-        w.hi = V::min(above, c(wf_hi, P, j));
+        if constexpr (BND) {
+            const long at = (j - 1) * W - h;
+            w.lo = V::max(V::loadu(bound_lo + at), below);
+            w.hi = V::min(above, V::or_(V::loadu(bound_hi + at), c(wf_pad, P, j)));
+        } else {
+            w.lo = V::max(c(wf_lo, P, j), below);
+            w.hi = V::min(above, c(wf_hi, P, j));
+        }
         w.width = V::sub(w.hi, w.lo);
         // The least width holds a margin above 0.0044 (set by the loop), so a range that the
         // least-width rule would widen is rare without a test of its own.

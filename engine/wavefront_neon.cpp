@@ -16,6 +16,9 @@ void wavefront_neon_shaper_hz(wavefront_job &job) {
 void wavefront_neon_shaper_sym(wavefront_job &job) {
     wavefront::run<neon, 0, 2>(job);
 }
+void wavefront_neon_shaper_bounds(wavefront_job &job) {
+    wavefront::run<neon, 0, 3>(job);
+}
 void wavefront_neon_ptr(wavefront_job &job) {
     wavefront::run<neon, 1, 0>(job);
 }
@@ -24,5 +27,8 @@ void wavefront_neon_ptr_hz(wavefront_job &job) {
 }
 void wavefront_neon_ptr_sym(wavefront_job &job) {
     wavefront::run<neon, 1, 2>(job);
+}
+void wavefront_neon_ptr_bounds(wavefront_job &job) {
+    wavefront::run<neon, 1, 3>(job);
 }
 #endif

@@ -16,6 +16,9 @@ void wavefront_simd128_shaper_hz(wavefront_job &job) {
 void wavefront_simd128_shaper_sym(wavefront_job &job) {
     wavefront::run<simd128, 0, 2>(job);
 }
+void wavefront_simd128_shaper_bounds(wavefront_job &job) {
+    wavefront::run<simd128, 0, 3>(job);
+}
 void wavefront_simd128_ptr(wavefront_job &job) {
     wavefront::run<simd128, 1, 0>(job);
 }
@@ -24,5 +27,8 @@ void wavefront_simd128_ptr_hz(wavefront_job &job) {
 }
 void wavefront_simd128_ptr_sym(wavefront_job &job) {
     wavefront::run<simd128, 1, 2>(job);
+}
+void wavefront_simd128_ptr_bounds(wavefront_job &job) {
+    wavefront::run<simd128, 1, 3>(job);
 }
 #endif

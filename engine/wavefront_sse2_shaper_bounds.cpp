@@ -1,0 +1,12 @@
+// The SSE2 kernels of mode 0 with a moving bound signal: a file of their own, so
+// that the kernels compile in parallel.
+#include "wavefront_kernels.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include "lanes_sse2.h"
+#include "wavefront_kernel.h"
+
+void wavefront_sse2_shaper_bounds(wavefront_job &job) {
+    wavefront::run<sse2, 0, 3>(job);
+}
+#endif
