@@ -137,12 +137,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     long last_frame[A]; // h of the group's last step
 
     const t_double *const rows; // job.rows, in a member no store can alias
-    // With BND: frame f's outer bounds at bound_lo[-f], bound_hi[-f].
-    const t_double *const bound_lo, *const bound_hi;
 
-    kernel(wavefront_job &j)
-        : job(j), cache(*j.cache), frames(j.frames), n(j.n), rows(j.rows), bound_lo(j.bound_lo),
-          bound_hi(j.bound_hi) {}
+    kernel(wavefront_job &j) : job(j), cache(*j.cache), frames(j.frames), n(j.n), rows(j.rows) {}
 
     static int voice_of(int p, int j, int l) { return p + A * ((j - 1) * W + l); }
     // A constant of vector j (1..NV) of group p.
@@ -451,8 +447,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         const vd above = P == A - 1 ? V::shl(m.ball[PA][j], m.ball[PA][j + 1]) : m.ball[PA][j];
         if constexpr (BND) {
             const long at = (j - 1) * W - h;
-            w.lo = V::max(V::loadu(bound_lo + at), below);
-            w.hi = V::min(above, V::or_(V::loadu(bound_hi + at), c(wf_pad, P, j)));
+            w.lo = V::max(V::loadu(job.bound_lo + at), below);
+            w.hi = V::min(above, V::or_(V::loadu(job.bound_hi + at), c(wf_pad, P, j)));
         } else {
             w.lo = V::max(c(wf_lo, P, j), below);
             w.hi = V::min(above, c(wf_hi, P, j));

@@ -53,32 +53,35 @@ bool wavefront_avx512_available() {
 }
 #endif
 
+// Each instruction set's entries in a constant table, so that no block builds them.
 void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
 #if defined(BOUNCE_WAVEFRONT_AVX512)
     if (wide && avx512) {
-        return run_entry({wavefront_avx512_shaper, wavefront_avx512_shaper_hz,
-                          wavefront_avx512_shaper_sym, wavefront_avx512_shaper_bounds,
-                          wavefront_avx512_ptr, wavefront_avx512_ptr_hz, wavefront_avx512_ptr_sym,
-                          wavefront_avx512_ptr_bounds},
-                         job);
+        static constexpr wavefront_entries kAvx512 = {
+            wavefront_avx512_shaper,        wavefront_avx512_shaper_hz, wavefront_avx512_shaper_sym,
+            wavefront_avx512_shaper_bounds, wavefront_avx512_ptr,       wavefront_avx512_ptr_hz,
+            wavefront_avx512_ptr_sym,       wavefront_avx512_ptr_bounds};
+        return run_entry(kAvx512, job);
     }
 #else
     (void)avx512;
 #endif
 #if defined(BOUNCE_WAVEFRONT_AVX)
     if (wide) {
-        return run_entry({wavefront_avx_shaper, wavefront_avx_shaper_hz, wavefront_avx_shaper_sym,
-                          wavefront_avx_shaper_bounds, wavefront_avx_ptr, wavefront_avx_ptr_hz,
-                          wavefront_avx_ptr_sym, wavefront_avx_ptr_bounds},
-                         job);
+        static constexpr wavefront_entries kAvx = {
+            wavefront_avx_shaper,        wavefront_avx_shaper_hz, wavefront_avx_shaper_sym,
+            wavefront_avx_shaper_bounds, wavefront_avx_ptr,       wavefront_avx_ptr_hz,
+            wavefront_avx_ptr_sym,       wavefront_avx_ptr_bounds};
+        return run_entry(kAvx, job);
     }
 #else
     (void)wide;
 #endif
-    run_entry({wavefront_sse2_shaper, wavefront_sse2_shaper_hz, wavefront_sse2_shaper_sym,
-               wavefront_sse2_shaper_bounds, wavefront_sse2_ptr, wavefront_sse2_ptr_hz,
-               wavefront_sse2_ptr_sym, wavefront_sse2_ptr_bounds},
-              job);
+    static constexpr wavefront_entries kSse2 = {
+        wavefront_sse2_shaper,        wavefront_sse2_shaper_hz, wavefront_sse2_shaper_sym,
+        wavefront_sse2_shaper_bounds, wavefront_sse2_ptr,       wavefront_sse2_ptr_hz,
+        wavefront_sse2_ptr_sym,       wavefront_sse2_ptr_bounds};
+    run_entry(kSse2, job);
 }
 
 #elif defined(__aarch64__) || defined(__wasm_simd128__)
@@ -93,15 +96,17 @@ bool wavefront_avx512_available() {
 }
 void wavefront_run(wavefront_job &job, bool, bool) {
 #if defined(__aarch64__)
-    run_entry({wavefront_neon_shaper, wavefront_neon_shaper_hz, wavefront_neon_shaper_sym,
-               wavefront_neon_shaper_bounds, wavefront_neon_ptr, wavefront_neon_ptr_hz,
-               wavefront_neon_ptr_sym, wavefront_neon_ptr_bounds},
-              job);
+    static constexpr wavefront_entries kNeon = {
+        wavefront_neon_shaper,        wavefront_neon_shaper_hz, wavefront_neon_shaper_sym,
+        wavefront_neon_shaper_bounds, wavefront_neon_ptr,       wavefront_neon_ptr_hz,
+        wavefront_neon_ptr_sym,       wavefront_neon_ptr_bounds};
+    run_entry(kNeon, job);
 #else
-    run_entry({wavefront_simd128_shaper, wavefront_simd128_shaper_hz, wavefront_simd128_shaper_sym,
-               wavefront_simd128_shaper_bounds, wavefront_simd128_ptr, wavefront_simd128_ptr_hz,
-               wavefront_simd128_ptr_sym, wavefront_simd128_ptr_bounds},
-              job);
+    static constexpr wavefront_entries kSimd128 = {
+        wavefront_simd128_shaper,        wavefront_simd128_shaper_hz, wavefront_simd128_shaper_sym,
+        wavefront_simd128_shaper_bounds, wavefront_simd128_ptr,       wavefront_simd128_ptr_hz,
+        wavefront_simd128_ptr_sym,       wavefront_simd128_ptr_bounds};
+    run_entry(kSimd128, job);
 #endif
 }
 

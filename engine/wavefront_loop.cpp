@@ -470,9 +470,47 @@ void wavefront_forget(bounce_state *x) {
 
 namespace {
 
-// One block of at most kWavefrontBoundFrames frames where it reads a signal that the kernels may
-// read per frame (a bound or a symmetry), of any length elsewhere.
-bool wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
+// Whether a block may read a signal per frame in the kernels: a bound or a symmetry signal.
+bool wavefront_reads_frames(const bounce_state *x) {
+    if (load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn)) return true;
+    const t_int n = x->voice_count;
+    for (t_int v = 0; v < n && v < kMaxVoices; ++v)
+        if (load_relaxed(x->symm_conn[v])) return true;
+    return false;
+}
+
+// A long block in parts, for the frames' bounds on the stack. A part that the kernels do not
+// take leaves the rest of the block to the plain loop, which continues from the state the parts
+// before it left, as it would have.
+[[gnu::noinline]] bool wavefront_block_in_parts(bounce_state *x, t_double **ins, t_double **outs,
+                                                long frames) {
+    const t_int n = x->voice_count;
+    const t_int inlets = inlet_count(n);
+    t_double *part_ins[inlet_count(kMaxVoices)];
+    t_double *part_outs[kMaxVoices];
+    for (long start = 0; start < frames; start += kWavefrontBoundFrames) {
+        for (t_int i = 0; i < inlets; ++i)
+            part_ins[i] = ins[i] ? ins[i] + start : nullptr;
+        for (t_int v = 0; v < n; ++v)
+            part_outs[v] = outs[v] + start;
+        const long left = frames - start;
+        if (!bounce_wavefront_block(x, part_ins, part_outs,
+                                    std::min(left, kWavefrontBoundFrames))) {
+            if (start == 0) return false;
+            bounce_render_block_plain(x, part_ins, part_outs, left);
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// At most kWavefrontBoundFrames frames at a time where the block reads a signal that the kernels
+// may read per frame (a bound or a symmetry).
+bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
+    if (frames > kWavefrontBoundFrames && wavefront_reads_frames(x)) [[unlikely]]
+        return wavefront_block_in_parts(x, ins, outs, frames);
     if (!wavefront_kernels_available() || !wavefront_gate(x, frames)) return false;
     wavefront_block_values b;
     wavefront_job job;
@@ -486,7 +524,6 @@ bool wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long fram
     // The kernels that read the bounds per frame: those of moving bounds and of moving
     // symmetries.
     job.bound_signals = b.bounds_moving;
-    job.bound_lo = job.bound_hi = nullptr;
     wavefront_bound_frames bf;
     t_double stored_hi = b.hi_conn ? b.stored_hi : b.hi;
     if (job.bound_signals || job.symm_signals) {
@@ -526,41 +563,5 @@ bool wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long fram
     job.context = x;
     wavefront_run(job, wide, !x->wavefront_no_avx512 && wavefront_avx512_available());
     wavefront_finish(x, job, outs, frames);
-    return true;
-}
-
-// Whether a block may read a signal per frame in the kernels: a bound or a symmetry signal.
-bool wavefront_reads_frames(const bounce_state *x) {
-    if (load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn)) return true;
-    const t_int n = x->voice_count;
-    for (t_int v = 0; v < n && v < kMaxVoices; ++v)
-        if (load_relaxed(x->symm_conn[v])) return true;
-    return false;
-}
-
-} // namespace
-
-bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
-    if (frames <= kWavefrontBoundFrames || !wavefront_reads_frames(x))
-        return wavefront_block(x, ins, outs, frames);
-    // In parts, for the frames' bounds on the stack. A part that the kernels do not take leaves
-    // the rest of the block to the plain loop, which continues from the state the parts before
-    // it left, as it would have.
-    const t_int n = x->voice_count;
-    const t_int inlets = inlet_count(n);
-    t_double *part_ins[inlet_count(kMaxVoices)];
-    t_double *part_outs[kMaxVoices];
-    for (long start = 0; start < frames; start += kWavefrontBoundFrames) {
-        for (t_int i = 0; i < inlets; ++i)
-            part_ins[i] = ins[i] ? ins[i] + start : nullptr;
-        for (t_int v = 0; v < n; ++v)
-            part_outs[v] = outs[v] + start;
-        const long left = frames - start;
-        if (!wavefront_block(x, part_ins, part_outs, std::min(left, kWavefrontBoundFrames))) {
-            if (start == 0) return false;
-            bounce_render_block_plain(x, part_ins, part_outs, left);
-            return true;
-        }
-    }
     return true;
 }
