@@ -346,6 +346,14 @@ bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefron
             !(bounce_fabs(b.shape[v]) <= 1.0))
             return false;
     }
+    // Fewer voices with moving bounds and nothing else read per frame run faster in the plain
+    // loop, which reads them at the cost of stored ones.
+    if (b.bounds_moving && n < kWavefrontLeastVoicesBounds) {
+        bool per_frame = false;
+        for (t_int v = 0; v < n; ++v)
+            per_frame = per_frame || b.signal[v] || b.symm_moving[v];
+        if (!per_frame) return false;
+    }
     return true;
 }
 
@@ -516,8 +524,7 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
     wavefront_job job;
     if (!wavefront_read(x, ins, frames, b) || !wavefront_load_voices(x, ins, outs, b, job))
         return false;
-    // Fewer voices of stored values in mode 1 run faster in the plain loop; so do moving bounds,
-    // which the plain loop reads at the cost of stored ones.
+    // Fewer voices of stored values in mode 1 run faster in the plain loop.
     if (x->mode == 1 && b.n < kWavefrontLeastVoicesPtrStored && !job.hz_signals &&
         !job.symm_signals)
         return false;
