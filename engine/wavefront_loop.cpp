@@ -1,6 +1,8 @@
 // The sample loop along the wavefront: the same block as bounce_perform64, to the bit, for the
-// patches that need none of its per-frame generality (no modulation matrix, stored bounds and
-// symmetries), stepped by a compiled kernel (wavefront_kernel.h) without branches on the turns.
+// patches that need none of its per-frame generality (no modulation matrix), stepped by a
+// compiled kernel (wavefront_kernel.h) without branches on the turns. Moving bound and symmetry
+// signals take kernels that read them per frame; the outer range of each frame is made here,
+// once a block, as the plain loop makes it.
 //
 // The block's stored values are read once at its start: a message that lands while a block runs
 // takes effect at the next block instead of the next frame. The rare voice-frames (a range at
