@@ -1,5 +1,5 @@
-// The 256-bit kernels of mode 0 with a moving bound signal: a file of their own,
-// so that the kernels compile in parallel.
+// The 256-bit kernels of mode 0 with a moving bound signal, with stored frequencies and with
+// frequency signals: a file of their own, so that the kernels compile in parallel.
 #include "wavefront_kernels.h"
 
 #if defined(BOUNCE_WAVEFRONT_AVX)
@@ -8,5 +8,8 @@
 
 void wavefront_avx_shaper_bounds(wavefront_job &job) {
     wavefront::run<avx, 0, 3>(job);
+}
+void wavefront_avx_shaper_bounds_hz(wavefront_job &job) {
+    wavefront::run<avx, 0, 4>(job);
 }
 #endif

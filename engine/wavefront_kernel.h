@@ -65,10 +65,11 @@ constexpr t_double kPaddingGradient = 2.0;
 
 // MODE 0 shaper, 1 PTR; IN: what is read per frame, 0 nothing (stored values), 1 the frequencies
 // (some voice has a frequency signal), 2 the frequencies, the gradients and the outer bounds
-// (some voice has a moving symmetry signal), 3 the frequencies and the outer bounds (a bound
-// signal moves); A: the groups (2 or 3); N0, N1, N2: vectors of each group (N0 the most).
+// (some voice has a moving symmetry signal), 3 the outer bounds (a bound signal moves), 4 the
+// frequencies and the outer bounds; A: the groups (2 or 3); N0, N1, N2: vectors of each group
+// (N0 the most).
 template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kernel {
-    static constexpr bool SIG = IN >= 1, SYM = IN == 2, BND = IN >= 2;
+    static constexpr bool SIG = IN == 1 || IN == 2 || IN == 4, SYM = IN == 2, BND = IN >= 2;
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;

@@ -19,6 +19,9 @@ void wavefront_neon_shaper_sym(wavefront_job &job) {
 void wavefront_neon_shaper_bounds(wavefront_job &job) {
     wavefront::run<neon, 0, 3>(job);
 }
+void wavefront_neon_shaper_bounds_hz(wavefront_job &job) {
+    wavefront::run<neon, 0, 4>(job);
+}
 void wavefront_neon_ptr(wavefront_job &job) {
     wavefront::run<neon, 1, 0>(job);
 }
@@ -30,5 +33,8 @@ void wavefront_neon_ptr_sym(wavefront_job &job) {
 }
 void wavefront_neon_ptr_bounds(wavefront_job &job) {
     wavefront::run<neon, 1, 3>(job);
+}
+void wavefront_neon_ptr_bounds_hz(wavefront_job &job) {
+    wavefront::run<neon, 1, 4>(job);
 }
 #endif

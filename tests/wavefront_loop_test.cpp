@@ -377,9 +377,11 @@ TEST(WavefrontLoop, MatchesThePlainLoopWithMovingBounds) {
             });
             bound_signal(r, bf.in[0], bp.in[0], -1.2, 0.3);
             bound_signal(r, bf.in[1], bp.in[1], -0.6, 1.2);
-            // Frequency and symmetry signals on some voices, the symmetries moving or held.
+            // Frequency and symmetry signals on some voices, the symmetries moving or held; in
+            // two rounds of five neither, so that only the bounds are read per frame.
+            const bool signals = r.chance(0.6);
             for (int v = 0; v < n; ++v) {
-                const bool hz = r.chance(0.3), symm = r.chance(0.2);
+                const bool hz = signals && r.chance(0.3), symm = signals && r.chance(0.2);
                 p.both([&](bounce_state &x) {
                     x.hz_conn[v] = hz;
                     x.symm_conn[v] = symm;
