@@ -16,6 +16,8 @@ struct avx {
     using mask = vd;
 
     static vd load(const t_double *p) { return _mm256_load_pd(p); }
+    // From any 8-byte boundary.
+    static vd loadu(const t_double *p) { return _mm256_loadu_pd(p); }
     static void store(t_double *p, vd a) { _mm256_store_pd(p, a); }
     static vd set1(t_double a) { return _mm256_set1_pd(a); }
     static vd zero() { return _mm256_setzero_pd(); }

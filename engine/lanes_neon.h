@@ -22,6 +22,7 @@ struct neon {
     using mask = vd;
 
     static vd load(const t_double *p) { return vld1q_f64(p); }
+    static vd loadu(const t_double *p) { return vld1q_f64(p); }
     static void store(t_double *p, vd a) { vst1q_f64(p, a); }
     static vd set1(t_double a) { return vdupq_n_f64(a); }
     static vd zero() { return vdupq_n_f64(0.0); }

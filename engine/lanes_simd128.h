@@ -21,6 +21,7 @@ struct simd128 {
     using mask = vd;
 
     static vd load(const t_double *p) { return wasm_v128_load(p); }
+    static vd loadu(const t_double *p) { return wasm_v128_load(p); }
     static void store(t_double *p, vd a) { wasm_v128_store(p, a); }
     static vd set1(t_double a) { return wasm_f64x2_splat(a); }
     static vd zero() { return wasm_f64x2_splat(0.0); }

@@ -15,6 +15,8 @@ struct sse2 {
     using mask = vd;
 
     static vd load(const t_double *p) { return _mm_load_pd(p); }
+    // From any 8-byte boundary.
+    static vd loadu(const t_double *p) { return _mm_loadu_pd(p); }
     static void store(t_double *p, vd a) { _mm_store_pd(p, a); }
     static vd set1(t_double a) { return _mm_set1_pd(a); }
     static vd zero() { return _mm_setzero_pd(); }

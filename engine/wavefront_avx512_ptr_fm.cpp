@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_avx512_ptr_fm(wavefront_job &job) {
-    wavefront::run<avx, 1, 3>(job);
+    wavefront::run<avx, 1, 5>(job);
 }
 #endif

@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_avx_shaper_fm(wavefront_job &job) {
-    wavefront::run<avx, 0, 3>(job);
+    wavefront::run<avx, 0, 5>(job);
 }
 #endif

@@ -22,6 +22,11 @@ constexpr t_int kWavefrontLeastVoicesPtr = 3;
 constexpr t_int kWavefrontLeastVoicesPtrStored = 4;
 #endif
 
+// Moving bound signals with stored frequencies and gradients measured 6 to 8 % slower along the
+// wavefront than in the plain loop with three voices in mode 0, and 17 % faster with four (mode
+// 1: 22 % faster with four). Where the least voices are more, this changes nothing.
+constexpr t_int kWavefrontLeastVoicesBounds = 4;
+
 // mode: 0 shaper, anything else PTR.
 constexpr t_int wavefront_least_voices(t_int mode) {
     return mode == 0 ? kWavefrontLeastVoicesShaper : kWavefrontLeastVoicesPtr;

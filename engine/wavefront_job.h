@@ -92,6 +92,7 @@ enum wavefront_field {
     wf_dn_denom,
     wf_dn_b2,
     wf_apb, // mode 1: grad + b
+    wf_pad, // all bits set where no voice: a NaN ceiling, for the kernels that read the bounds
     wf_fields
 };
 
@@ -151,13 +152,29 @@ struct wavefront_rare_io {
     bool redirect_up, redirect_down;
 };
 
+// The outer bounds of each frame, made from the block's bound signals or stored values as the
+// plain loop makes them, for the kernels that read them per frame. Stored backwards, frame f at
+// lo[-f], so that the lanes of a vector (frames h, h - 1, ...) read one vector in ascending
+// order; the edge steps read up to kWavefrontBoundEdge frames past either end of the block, which
+// hold finite values their lanes discard.
+constexpr long kWavefrontBoundFrames = 256; // a longer block runs in parts of this many frames
+constexpr long kWavefrontBoundEdge = kWavefrontSlots;
+struct wavefront_bound_frames {
+    t_double lo[kWavefrontBoundFrames + 2 * kWavefrontBoundEdge];
+    t_double hi[kWavefrontBoundFrames + 2 * kWavefrontBoundEdge];
+};
+
 struct wavefront_job {
     int n; // 2 .. 10 voices
     int mode;
     int groups; // A, as the cache's rows were made for
     long frames;
-    bool hz_signals;   // some voice has a frequency signal
-    bool symm_signals; // some voice has a symmetry signal that moves within the block
+    bool hz_signals;    // some voice has a frequency signal
+    bool symm_signals;  // some voice has a symmetry signal that moves within the block
+    bool bound_signals; // a bound signal moves within the block
+    // Frame f's outer bounds at bound_lo[-f] and bound_hi[-f] (wavefront_bound_frames), for the
+    // kernels that read them.
+    const t_double *bound_lo, *bound_hi;
     t_double fmax, srate;
     const wavefront_matrix *fm; // the matrix, or null where it is off
     const wavefront_cache *cache;

@@ -64,16 +64,18 @@ constexpr t_double kLimiterMargin = 1.000001, kTightLimiterMargin = 1.0 + 0x1p-5
 constexpr t_double kPaddingGradient = 2.0;
 
 // MODE 0 shaper, 1 PTR; IN: what is read per frame, 0 nothing (stored values), 1 the frequencies
-// (some voice has a frequency signal), 2 the frequencies and the gradients (some voice has a
-// moving symmetry signal), 3 the frequencies modulated by the matrix; A: the groups (2 or 3); N0,
-// N1, N2: vectors of each group (N0 the most).
+// (some voice has a frequency signal), 2 the frequencies, the gradients and the outer bounds
+// (some voice has a moving symmetry signal), 3 the outer bounds (a bound signal moves), 4 the
+// frequencies and the outer bounds, 5 the frequencies modulated by the matrix; A: the groups (2 or
+// 3, more for some matrices); N0, N1, N2: vectors of each group (N0 the most).
 template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kernel {
-    static constexpr bool SIG = IN >= 1, SYM = IN == 2, FM = IN == 3;
+    static constexpr bool SIG = IN == 1 || IN == 2 || IN == 4 || IN == 5, SYM = IN == 2,
+                          BND = IN >= 2 && IN <= 4, FM = IN == 5;
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;
     // More than three groups only with the matrix, two-lane vectors, one to a group.
-    static_assert(A == 2 || A == 3 || (IN == 3 && A <= kWavefrontMaxGroups && W == 2 && N0 == 1));
+    static_assert(A == 2 || A == 3 || (FM && A <= kWavefrontMaxGroups && W == 2 && N0 == 1));
     static constexpr int vectors(int p) { return p == 0 ? N0 : p == 1 ? N1 : N2; }
     // Vector index 1..NV holds lanes (j - 1) * W .. j * W - 1 of a group; 0 and NV + 1 are the
     // edges that the neighbour shifts read: below voice 0 is -inf, above the top voice NaN.
@@ -488,7 +490,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 }
             }
             lane_step w;
-            range_of<P>(m, j, w);
+            range_of<P>(m, j, h, w);
             moves_of<P, MASKED>(j, h, slot, w);
             motion_of<P>(m, j, w);
             w.active = zero;
@@ -514,17 +516,26 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     }
 
     // The lane's range: its floor the voice below (group P - 1, one lane along around the
-    // groups) or the outer bound, its ceiling the voice above or the outer bound.
+    // groups) or the outer bound, its ceiling the voice above or the outer bound. With BND the
+    // outer bounds are the lane's frame's (lane l of vector j is at frame h - (j - 1) W - l), and
+    // a lane without a voice takes a NaN ceiling, which keeps its width NaN: never rare.
     template <int P>
-    [[gnu::always_inline]] inline void range_of(const motion &m, int j, lane_step &w) const {
+    [[gnu::always_inline]] inline void range_of(const motion &m, int j, long h,
+                                                lane_step &w) const {
         constexpr int PB = P == 0 ? A - 1 : P - 1;
         constexpr int PA = P == A - 1 ? 0 : P + 1;
         w.b0 = m.ball[P][j];
         w.r0 = m.rising[P][j];
         const vd below = P == 0 ? V::shr(m.ball[PB][j - 1], m.ball[PB][j]) : m.ball[PB][j];
         const vd above = P == A - 1 ? V::shl(m.ball[PA][j], m.ball[PA][j + 1]) : m.ball[PA][j];
-        w.lo = V::max(c(wf_lo, P, j), below);
-        w.hi = V::min(above, c(wf_hi, P, j));
+        if constexpr (BND) {
+            const long at = (j - 1) * W - h;
+            w.lo = V::max(V::loadu(job.bound_lo + at), below);
+            w.hi = V::min(above, V::or_(V::loadu(job.bound_hi + at), c(wf_pad, P, j)));
+        } else {
+            w.lo = V::max(c(wf_lo, P, j), below);
+            w.hi = V::min(above, c(wf_hi, P, j));
+        }
         w.width = V::sub(w.hi, w.lo);
         // The least width holds a margin above 0.0044 (set by the loop), so a range that the
         // least-width rule would widen is rare without a test of its own.
@@ -1017,7 +1028,7 @@ template <class V, int MODE, int IN> void run(wavefront_job &job) {
         return run_kernel<V, MODE, IN, 2, 1, 1>(job);
     } else {
         // With the matrix, more groups where two or three cannot order it: one vector each.
-        if constexpr (IN == 3) {
+        if constexpr (FM) {
             switch (job.groups) {
             case 5:
                 return run_kernel<V, MODE, IN, 5, 1, 1, 1>(job);

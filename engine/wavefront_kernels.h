@@ -1,6 +1,7 @@
 // The fast loop's compiled kernels: one entry per instruction set, mode and what is read per frame
-// (nothing, the frequencies, the frequencies and the gradients, or the frequencies modulated by the
-// matrix), each in a file of its own (wavefront_<set>_<mode>[_hz|_sym|_fm].cpp), so that they
+// (nothing; the frequencies; the frequencies, the gradients and the bounds; the bounds, with or
+// without the frequencies; the frequencies modulated by the matrix), each in a file of its own
+// (wavefront_<set>_<mode>[_hz|_sym|_bounds|_fm].cpp, the two of the bounds in one), so that they
 // compile in parallel.
 #pragma once
 
@@ -22,40 +23,60 @@ void wavefront_run(wavefront_job &job, bool wide, bool avx512);
 void wavefront_sse2_shaper(wavefront_job &job);
 void wavefront_sse2_shaper_hz(wavefront_job &job);
 void wavefront_sse2_shaper_sym(wavefront_job &job);
+void wavefront_sse2_shaper_bounds(wavefront_job &job);
+void wavefront_sse2_shaper_bounds_hz(wavefront_job &job);
 void wavefront_sse2_ptr(wavefront_job &job);
 void wavefront_sse2_ptr_hz(wavefront_job &job);
 void wavefront_sse2_ptr_sym(wavefront_job &job);
+void wavefront_sse2_ptr_bounds(wavefront_job &job);
+void wavefront_sse2_ptr_bounds_hz(wavefront_job &job);
 void wavefront_sse2_shaper_fm(wavefront_job &job);
 void wavefront_sse2_ptr_fm(wavefront_job &job);
 void wavefront_avx_shaper(wavefront_job &job);
 void wavefront_avx_shaper_hz(wavefront_job &job);
 void wavefront_avx_shaper_sym(wavefront_job &job);
+void wavefront_avx_shaper_bounds(wavefront_job &job);
+void wavefront_avx_shaper_bounds_hz(wavefront_job &job);
 void wavefront_avx_ptr(wavefront_job &job);
 void wavefront_avx_ptr_hz(wavefront_job &job);
 void wavefront_avx_ptr_sym(wavefront_job &job);
+void wavefront_avx_ptr_bounds(wavefront_job &job);
+void wavefront_avx_ptr_bounds_hz(wavefront_job &job);
 void wavefront_avx_shaper_fm(wavefront_job &job);
 void wavefront_avx_ptr_fm(wavefront_job &job);
 void wavefront_avx512_shaper(wavefront_job &job);
 void wavefront_avx512_shaper_hz(wavefront_job &job);
 void wavefront_avx512_shaper_sym(wavefront_job &job);
+void wavefront_avx512_shaper_bounds(wavefront_job &job);
+void wavefront_avx512_shaper_bounds_hz(wavefront_job &job);
 void wavefront_avx512_ptr(wavefront_job &job);
 void wavefront_avx512_ptr_hz(wavefront_job &job);
 void wavefront_avx512_ptr_sym(wavefront_job &job);
+void wavefront_avx512_ptr_bounds(wavefront_job &job);
+void wavefront_avx512_ptr_bounds_hz(wavefront_job &job);
 void wavefront_avx512_shaper_fm(wavefront_job &job);
 void wavefront_avx512_ptr_fm(wavefront_job &job);
 void wavefront_neon_shaper(wavefront_job &job);
 void wavefront_neon_shaper_hz(wavefront_job &job);
 void wavefront_neon_shaper_sym(wavefront_job &job);
+void wavefront_neon_shaper_bounds(wavefront_job &job);
+void wavefront_neon_shaper_bounds_hz(wavefront_job &job);
 void wavefront_neon_ptr(wavefront_job &job);
 void wavefront_neon_ptr_hz(wavefront_job &job);
 void wavefront_neon_ptr_sym(wavefront_job &job);
+void wavefront_neon_ptr_bounds(wavefront_job &job);
+void wavefront_neon_ptr_bounds_hz(wavefront_job &job);
 void wavefront_neon_shaper_fm(wavefront_job &job);
 void wavefront_neon_ptr_fm(wavefront_job &job);
 void wavefront_simd128_shaper(wavefront_job &job);
 void wavefront_simd128_shaper_hz(wavefront_job &job);
 void wavefront_simd128_shaper_sym(wavefront_job &job);
+void wavefront_simd128_shaper_bounds(wavefront_job &job);
+void wavefront_simd128_shaper_bounds_hz(wavefront_job &job);
 void wavefront_simd128_ptr(wavefront_job &job);
 void wavefront_simd128_ptr_hz(wavefront_job &job);
 void wavefront_simd128_ptr_sym(wavefront_job &job);
+void wavefront_simd128_ptr_bounds(wavefront_job &job);
+void wavefront_simd128_ptr_bounds_hz(wavefront_job &job);
 void wavefront_simd128_shaper_fm(wavefront_job &job);
 void wavefront_simd128_ptr_fm(wavefront_job &job);

@@ -1,6 +1,8 @@
 // The sample loop along the wavefront: the same block as bounce_perform64, to the bit, for the
-// patches that need none of its per-frame generality (no modulation matrix, stored bounds and
-// symmetries), stepped by a compiled kernel (wavefront_kernel.h) without branches on the turns.
+// patches that need none of its per-frame generality (no modulation matrix), stepped by a
+// compiled kernel (wavefront_kernel.h) without branches on the turns. Moving bound and symmetry
+// signals take kernels that read them per frame; the outer range of each frame is made here,
+// once a block, as the plain loop makes it.
 //
 // The block's stored values are read once at its start: a message that lands while a block runs
 // takes effect at the next block instead of the next frame. The rare voice-frames (a range at
@@ -26,6 +28,7 @@
 #include "wavefront_job.h"
 #include "wavefront_kernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -249,6 +252,7 @@ void wavefront_rows(wavefront_cache &c) {
             r[wf_dn_denom] = vc.dn_denom;
             r[wf_dn_b2] = vc.dn_b2;
             r[wf_apb] = vc.grad + vc.b;
+            r[wf_pad] = wavefront_mask(!valid);
             for (int f = 0; f < wf_fields; ++f)
                 rows[f * kWavefrontRowLanes + p * lanes + k] = r[f];
             c.table[p * lanes + k] = vc.table;
@@ -261,17 +265,20 @@ struct wavefront_block_values {
     t_int n;
     t_double srate, fmax;
     t_double lo, hi, stored_hi; // the outer range of frame 0, raised as the plain loop raises it
+    t_double stored_lo;         // the stored lower bound
     t_double f0[kWavefrontMaxVoices], grad[kWavefrontMaxVoices], shape[kWavefrontMaxVoices];
     bool signal[kWavefrontMaxVoices];      // a frequency signal
     bool symm_conn[kWavefrontMaxVoices];   // a symmetry signal
     bool symm_moving[kWavefrontMaxVoices]; // one that moves within the block
-    bool lo_conn, hi_conn;                 // bound signals, held for the block
+    bool lo_conn, hi_conn;                 // bound signals
+    bool bounds_moving;                    // one of them moves within the block
 };
 
 // The patches the fast loop renders, by what is switched on and what is connected: a known mode,
-// three voices or more, no exact contacts. A bound signal is taken for a block in which it holds
-// one value (wavefront_read); a symmetry signal for any block; the modulation matrix where its
-// kernel can order the balls it reads (wavefront_read_matrix) and no symmetry moves. A stored
+// three voices or more, no exact contacts. A bound signal that holds one value over a block is
+// taken as that value stored (wavefront_read); one that moves, and a symmetry signal, go to the
+// kernels that read them per frame; the modulation matrix where its kernel can order the balls it
+// reads (wavefront_read_matrix) and neither a symmetry nor a bound moves. A stored
 // field that changes what a block renders joins this gate (when no kernel takes it) or the cache
 // key (wavefront_block_values and wavefront_cache) when one does.
 bool wavefront_gate(const bounce_state *x, long frames) {
@@ -325,7 +332,8 @@ bool wavefront_held(const t_double *in, long frames, t_double &value) {
 }
 
 // The stored values of the block, and the values that its bound and symmetry signals hold, or
-// false where they leave the kernels' premises or a bound signal moves within the block.
+// false where they leave the kernels' premises. The range of each frame of moving bounds is
+// checked as it is made (wavefront_bound_frames_of).
 bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefront_block_values &b) {
     const t_int n = b.n = x->voice_count;
     b.srate = load_relaxed(x->srate);
@@ -337,12 +345,19 @@ bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefron
     // and get the same range.
     b.lo_conn = load_relaxed(x->bound_lo_conn) != 0;
     b.hi_conn = load_relaxed(x->bound_hi_conn) != 0;
-    b.lo = load_relaxed(x->bound_lo);
+    b.stored_lo = b.lo = load_relaxed(x->bound_lo);
     b.stored_hi = b.hi = load_relaxed(x->bound_hi);
-    if (b.lo_conn && !wavefront_held(ins[kLowerBoundInlet], frames, b.lo)) return false;
-    if (b.hi_conn && !wavefront_held(ins[kUpperBoundInlet], frames, b.hi)) return false;
-    if (b.lo > b.hi - kMinRangeWidth) b.hi = static_cast<t_double>(n + 1) * kMinRangeWidth + b.lo;
-    if (!wavefront_modest(b.lo) || !wavefront_modest(b.hi)) return false;
+    b.bounds_moving = (b.lo_conn && !wavefront_held(ins[kLowerBoundInlet], frames, b.lo)) ||
+                      (b.hi_conn && !wavefront_held(ins[kUpperBoundInlet], frames, b.hi));
+    if (b.bounds_moving) {
+        // The kernels that read the bounds per frame use no stored range: one fixed key keeps
+        // the cache.
+        b.lo = b.hi = 0.0;
+    } else {
+        if (b.lo > b.hi - kMinRangeWidth)
+            b.hi = static_cast<t_double>(n + 1) * kMinRangeWidth + b.lo;
+        if (!wavefront_modest(b.lo) || !wavefront_modest(b.hi)) return false;
+    }
     // The kernels' waveshaper relies on the tables' first entry being 0, as sin and sinh are.
     if (x->mode == 0 && (x->sin[0] != 0.0 || x->sinh[0] != 0.0)) return false;
     for (t_int v = 0; v < n; ++v) {
@@ -365,6 +380,47 @@ bool wavefront_read(const bounce_state *x, t_double **ins, long frames, wavefron
         if ((b.shape[v] >= kMinShapedAmount || b.shape[v] <= -kMinShapedAmount) &&
             !(bounce_fabs(b.shape[v]) <= 1.0))
             return false;
+    }
+    // Fewer voices with moving bounds and nothing else read per frame run faster in the plain
+    // loop, which reads them at the cost of stored ones.
+    if (b.bounds_moving && n < kWavefrontLeastVoicesBounds) {
+        bool per_frame = false;
+        for (t_int v = 0; v < n; ++v)
+            per_frame = per_frame || b.signal[v] || b.symm_moving[v];
+        if (!per_frame) return false;
+    }
+    return true;
+}
+
+// Each frame's outer range for the kernels that read it, as bounce_frame_range makes it: each
+// bound from its signal or its stored value, an inverted or too narrow range raised, and the
+// raise of a stored upper bound read back by the later frames (stored_hi, the value it leaves).
+// False where a frame's range leaves the kernels' premises (non-finite or very large bounds).
+bool wavefront_bound_frames_of(t_double **ins, long frames, const wavefront_block_values &b,
+                               wavefront_bound_frames &bf, t_double &stored_hi) {
+    const t_double *const lo_in = b.lo_conn ? ins[kLowerBoundInlet] : nullptr;
+    const t_double *const hi_in = b.hi_conn ? ins[kUpperBoundInlet] : nullptr;
+    const t_double raise = static_cast<t_double>(b.n + 1) * kMinRangeWidth;
+    t_double *const lo_at = bf.lo + kWavefrontBoundEdge + (frames - 1);
+    t_double *const hi_at = bf.hi + kWavefrontBoundEdge + (frames - 1);
+    stored_hi = b.stored_hi;
+    for (long f = 0; f < frames; ++f) {
+        const t_double lo = lo_in ? load_relaxed(lo_in[f]) : b.stored_lo;
+        t_double hi = hi_in ? load_relaxed(hi_in[f]) : stored_hi;
+        if (lo > hi - kMinRangeWidth) {
+            hi = raise + lo;
+            if (!hi_in) stored_hi = hi; // finite: a bound that is not is refused below
+        }
+        if (!wavefront_modest(lo) || !wavefront_modest(hi)) return false;
+        lo_at[-f] = lo;
+        hi_at[-f] = hi;
+    }
+    // The edge steps' lanes outside the block read copies of its first and last frames.
+    for (long e = 1; e <= kWavefrontBoundEdge; ++e) {
+        lo_at[e] = lo_at[0];
+        hi_at[e] = hi_at[0];
+        lo_at[-(frames - 1) - e] = lo_at[-(frames - 1)];
+        hi_at[-(frames - 1) - e] = hi_at[-(frames - 1)];
     }
     return true;
 }
@@ -455,20 +511,73 @@ void wavefront_forget(bounce_state *x) {
     cache_of(x).valid = false;
 }
 
+namespace {
+
+// Whether a block may read a signal per frame in the kernels: a bound or a symmetry signal.
+bool wavefront_reads_frames(const bounce_state *x) {
+    if (load_relaxed(x->bound_lo_conn) || load_relaxed(x->bound_hi_conn)) return true;
+    const t_int n = x->voice_count;
+    for (t_int v = 0; v < n && v < kMaxVoices; ++v)
+        if (load_relaxed(x->symm_conn[v])) return true;
+    return false;
+}
+
+// A long block in parts, for the frames' bounds on the stack. A part that the kernels do not
+// take leaves the rest of the block to the plain loop, which continues from the state the parts
+// before it left, as it would have.
+[[gnu::noinline]] bool wavefront_block_in_parts(bounce_state *x, t_double **ins, t_double **outs,
+                                                long frames) {
+    const t_int n = x->voice_count;
+    const t_int inlets = inlet_count(n);
+    t_double *part_ins[inlet_count(kMaxVoices)];
+    t_double *part_outs[kMaxVoices];
+    for (long start = 0; start < frames; start += kWavefrontBoundFrames) {
+        for (t_int i = 0; i < inlets; ++i)
+            part_ins[i] = ins[i] ? ins[i] + start : nullptr;
+        for (t_int v = 0; v < n; ++v)
+            part_outs[v] = outs[v] + start;
+        const long left = frames - start;
+        if (!bounce_wavefront_block(x, part_ins, part_outs,
+                                    std::min(left, kWavefrontBoundFrames))) {
+            if (start == 0) return false;
+            bounce_render_block_plain(x, part_ins, part_outs, left);
+            return true;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// At most kWavefrontBoundFrames frames at a time where the block reads a signal that the kernels
+// may read per frame (a bound or a symmetry).
 bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, long frames) {
+    if (frames > kWavefrontBoundFrames && wavefront_reads_frames(x)) [[unlikely]]
+        return wavefront_block_in_parts(x, ins, outs, frames);
     if (!wavefront_kernels_available() || !wavefront_gate(x, frames)) return false;
     wavefront_block_values b;
     wavefront_job job;
     if (!wavefront_read(x, ins, frames, b) || !wavefront_load_voices(x, ins, outs, b, job))
         return false;
-    // The matrix's kernel reads no gradient signal.
+    // The matrix's kernel reads neither a gradient signal nor moving bounds.
     const bool fm_on = load_relaxed(x->fm_on) != 0;
-    if (fm_on && job.symm_signals) return false;
+    if (fm_on && (job.symm_signals || b.bounds_moving)) return false;
     // Fewer voices of stored values in mode 1 run faster in the plain loop.
     if (x->mode == 1 && b.n < kWavefrontLeastVoicesPtrStored && !job.hz_signals &&
         !job.symm_signals && !fm_on)
         return false;
-    bool wide = b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
+    // The kernels that read the bounds per frame: those of moving bounds and of moving
+    // symmetries.
+    job.bound_signals = b.bounds_moving;
+    wavefront_bound_frames bf;
+    t_double stored_hi = b.hi_conn ? b.stored_hi : b.hi;
+    if (job.bound_signals || job.symm_signals) {
+        if (!wavefront_bound_frames_of(ins, frames, b, bf, stored_hi)) return false;
+        job.bound_lo = bf.lo + kWavefrontBoundEdge + (frames - 1);
+        job.bound_hi = bf.hi + kWavefrontBoundEdge + (frames - 1);
+    }
+    const bool wide =
+        b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
     int groups = wavefront_groups(static_cast<int>(b.n), wide);
     wavefront_matrix fm;
     if (fm_on) {
@@ -489,7 +598,7 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
         x->memo_srate = b.srate;
     }
     // A stored upper bound keeps its raise, as in the plain loop.
-    if (!b.hi_conn && b.hi != b.stored_hi) store_relaxed(x->bound_hi, b.hi);
+    if (!b.hi_conn && stored_hi != b.stored_hi) store_relaxed(x->bound_hi, stored_hi);
     wavefront_cache &c = cache_of(x);
     if (!wavefront_fresh(c, x, b, groups)) wavefront_refresh(x, c, b, groups);
 

@@ -16,6 +16,12 @@ void wavefront_neon_shaper_hz(wavefront_job &job) {
 void wavefront_neon_shaper_sym(wavefront_job &job) {
     wavefront::run<neon, 0, 2>(job);
 }
+void wavefront_neon_shaper_bounds(wavefront_job &job) {
+    wavefront::run<neon, 0, 3>(job);
+}
+void wavefront_neon_shaper_bounds_hz(wavefront_job &job) {
+    wavefront::run<neon, 0, 4>(job);
+}
 void wavefront_neon_ptr(wavefront_job &job) {
     wavefront::run<neon, 1, 0>(job);
 }
@@ -25,10 +31,16 @@ void wavefront_neon_ptr_hz(wavefront_job &job) {
 void wavefront_neon_ptr_sym(wavefront_job &job) {
     wavefront::run<neon, 1, 2>(job);
 }
+void wavefront_neon_ptr_bounds(wavefront_job &job) {
+    wavefront::run<neon, 1, 3>(job);
+}
+void wavefront_neon_ptr_bounds_hz(wavefront_job &job) {
+    wavefront::run<neon, 1, 4>(job);
+}
 void wavefront_neon_shaper_fm(wavefront_job &job) {
-    wavefront::run<neon, 0, 3>(job);
+    wavefront::run<neon, 0, 5>(job);
 }
 void wavefront_neon_ptr_fm(wavefront_job &job) {
-    wavefront::run<neon, 1, 3>(job);
+    wavefront::run<neon, 1, 5>(job);
 }
 #endif

@@ -16,6 +16,12 @@ void wavefront_simd128_shaper_hz(wavefront_job &job) {
 void wavefront_simd128_shaper_sym(wavefront_job &job) {
     wavefront::run<simd128, 0, 2>(job);
 }
+void wavefront_simd128_shaper_bounds(wavefront_job &job) {
+    wavefront::run<simd128, 0, 3>(job);
+}
+void wavefront_simd128_shaper_bounds_hz(wavefront_job &job) {
+    wavefront::run<simd128, 0, 4>(job);
+}
 void wavefront_simd128_ptr(wavefront_job &job) {
     wavefront::run<simd128, 1, 0>(job);
 }
@@ -25,10 +31,16 @@ void wavefront_simd128_ptr_hz(wavefront_job &job) {
 void wavefront_simd128_ptr_sym(wavefront_job &job) {
     wavefront::run<simd128, 1, 2>(job);
 }
+void wavefront_simd128_ptr_bounds(wavefront_job &job) {
+    wavefront::run<simd128, 1, 3>(job);
+}
+void wavefront_simd128_ptr_bounds_hz(wavefront_job &job) {
+    wavefront::run<simd128, 1, 4>(job);
+}
 void wavefront_simd128_shaper_fm(wavefront_job &job) {
-    wavefront::run<simd128, 0, 3>(job);
+    wavefront::run<simd128, 0, 5>(job);
 }
 void wavefront_simd128_ptr_fm(wavefront_job &job) {
-    wavefront::run<simd128, 1, 3>(job);
+    wavefront::run<simd128, 1, 5>(job);
 }
 #endif

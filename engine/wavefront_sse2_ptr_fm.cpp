@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_sse2_ptr_fm(wavefront_job &job) {
-    wavefront::run<sse2, 1, 3>(job);
+    wavefront::run<sse2, 1, 5>(job);
 }
 #endif

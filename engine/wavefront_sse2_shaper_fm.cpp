@@ -7,6 +7,6 @@
 #include "wavefront_kernel.h"
 
 void wavefront_sse2_shaper_fm(wavefront_job &job) {
-    wavefront::run<sse2, 0, 3>(job);
+    wavefront::run<sse2, 0, 5>(job);
 }
 #endif

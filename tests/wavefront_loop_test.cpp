@@ -1,9 +1,10 @@
 // The wavefront loop against the plain loop (bounce_perform_plain), bit for bit, on random
 // patches built to reach its rare voice-frames: ranges at their least width, capped and floored
 // frequencies, limited gradients, balls left beyond a bound that moved, DC blockers, frequency
-// signals, blocks cut at random frames, stored values changed between blocks, and blocks that go
-// to the plain loop (the matrix, a moving symmetry or bound signal, non-finite values), and
-// symmetry and bound signals held for runs of frames. Every kernel the processor has.
+// signals, blocks cut at random frames, stored values changed between blocks, blocks that go to
+// the plain loop (matrices no kernel orders, non-finite values), symmetry and bound signals held
+// for runs of frames, bound signals moving every frame, and the matrix. Every kernel the
+// processor has.
 // BOUNCE_TEST_SEED replays a run.
 #include "engine_fixture.h"
 #include "matrix_loop.h"
@@ -472,6 +473,123 @@ TEST(WavefrontLoop, MatchesThePlainLoopWithTheMatrix) {
     // Both fast paths must have taken the matrix, or this test tested nothing new.
     EXPECT_GT(counts.wavefront, 0) << "seed " << seed;
     EXPECT_GT(counts.serial, 0) << "seed " << seed;
+}
+
+// A bound signal of one of several shapes over the run: a slow sweep, a jump every frame, a ramp
+// across the whole range (so that the bounds cross each other and the balls), or runs of held
+// values between moving stretches; now and then a non-finite or far-off sample.
+void bound_signal(rng_t &r, std::vector<t_double> &in, std::vector<t_double> &in2, double lo,
+                  double hi) {
+    const long frames = static_cast<long>(in.size());
+    const int shape = r.integer(0, 3);
+    const double base = r.uniform(lo, hi), depth = r.uniform(0.0, hi - lo);
+    const double rate = r.uniform(0.0002, 0.05), to = r.uniform(-1.2, 1.2);
+    const double bad_chance = r.chance(0.3) ? 0.002 : 0.0;
+    double held = base;
+    long left = 0;
+    for (long f = 0; f < frames; ++f) {
+        double s;
+        if (shape == 0) {
+            s = base + depth * std::sin(rate * f);
+        } else if (shape == 1) {
+            s = r.uniform(lo, hi);
+        } else if (shape == 2) {
+            s = base + (to - base) * f / frames;
+        } else {
+            if (left == 0) {
+                left = r.integer(1, 200);
+                held = r.chance(0.5) ? kNaN : r.uniform(lo, hi); // NaN: this run moves
+            }
+            --left;
+            s = held == held ? held : base + depth * std::sin(rate * f);
+        }
+        if (r.chance(bad_chance)) s = r.chance(0.5) ? r.bad() : 1.0e5;
+        in[f] = in2[f] = s;
+    }
+}
+
+TEST(WavefrontLoop, MatchesThePlainLoopWithMovingBounds) {
+    const std::uint64_t seed = bounce_test_seed();
+    rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 33) ^ 0x5eed))};
+    long moving_fast = 0, moving_blocks = 0, parted = 0;
+    for (const kernel k : kKernels) {
+        if (!kernel_available(k)) continue;
+        const bool sse2 = k == kernel::sse2;
+        for (int round = 0; round < 30; ++round) {
+            const t_int mode = r.integer(0, 1);
+            const int least = static_cast<int>(wavefront_least_voices(mode));
+            const int n = r.integer(sse2 ? least : std::max(5, least), 10);
+            instance_pair p(n, mode, r.chance(0.5) ? 44100.0f : 8000.0f);
+            use_kernel(p.fast.x, k);
+            randomise_stored(r, p, n);
+            const long frames = 2400;
+            const long max_blocks[] = {8, 64, 300, 1100};
+            const long max_block = max_blocks[r.integer(0, 3)];
+            block_buffers bf(n, frames), bp(n, frames);
+            // One bound or both; the other stored, whose raise later frames read back.
+            const int which = r.integer(0, 2);
+            const bool lo_conn = which != 1, hi_conn = which != 0;
+            p.both([&](bounce_state &x) {
+                x.bound_lo_conn = lo_conn;
+                x.bound_hi_conn = hi_conn;
+            });
+            bound_signal(r, bf.in[0], bp.in[0], -1.2, 0.3);
+            bound_signal(r, bf.in[1], bp.in[1], -0.6, 1.2);
+            // Frequency and symmetry signals on some voices, the symmetries moving or held; in
+            // two rounds of five neither, so that only the bounds are read per frame.
+            const bool signals = r.chance(0.6);
+            for (int v = 0; v < n; ++v) {
+                const bool hz = signals && r.chance(0.3), symm = signals && r.chance(0.2);
+                p.both([&](bounce_state &x) {
+                    x.hz_conn[v] = hz;
+                    x.symm_conn[v] = symm;
+                });
+                const double base = frequency(r), held = r.uniform(0.0, 1.0);
+                const bool moving = r.chance(0.5);
+                for (long f = 0; f < frames; ++f) {
+                    bf.in[v + 2][f] = bp.in[v + 2][f] = base + 200.0 * std::sin(0.01 * f);
+                    bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] =
+                        moving ? 0.5 + 0.45 * std::sin(0.003 * f + v) : held;
+                }
+            }
+            long done = 0;
+            for (long block = 0; done < frames; ++block) {
+                const long len =
+                    std::min<long>(r.integer(0, static_cast<int>(max_block)), frames - done);
+                auto fi = bf.ins_at(done), pi = bp.ins_at(done);
+                auto fo = bf.outs_at(done), po = bp.outs_at(done);
+                bool moving = false;
+                for (int inlet = 0; inlet < 2; ++inlet)
+                    for (long f = 1; f < len && (inlet == 0 ? lo_conn : hi_conn); ++f)
+                        moving = moving || !same(&fi[inlet][f], &fi[inlet][0], 8);
+                moving_blocks += moving;
+                if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len)) {
+                    moving_fast += moving;
+                    parted += len > kWavefrontBoundFrames;
+                } else {
+                    bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
+                }
+                bounce_render_block_plain(&p.plain.x, pi.data(), po.data(), len);
+                block_buffers fa(n, len), pa(n, len);
+                for (int v = 0; v < n; ++v) {
+                    std::copy_n(fo[v], len, fa.out[v].begin());
+                    std::copy_n(po[v], len, pa.out[v].begin());
+                }
+                if (!compare(p.fast.x, p.plain.x, fa, pa, len,
+                             where_of(seed, round, n, mode, k, block) + ", moving bounds"))
+                    return;
+                done += len;
+                // Now and then a stored value changes, or the balls jump.
+                if (r.chance(0.2)) {
+                    change_something(r, p, n);
+                    p.both([&](bounce_state &x) { x.bound_lo_conn = lo_conn; });
+                }
+            }
+        }
+    }
+    // Most blocks with a moving bound must take the kernels (some hold a non-finite sample).
+    EXPECT_GT(moving_fast * 3, moving_blocks * 2) << "seed " << seed;
+    EXPECT_GT(parted, 0) << "seed " << seed;
 }
 
 // An engine record placed `offset` bytes past a 32-byte boundary, as a host's allocator may place

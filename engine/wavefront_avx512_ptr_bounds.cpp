@@ -1,0 +1,16 @@
+// The 256-bit kernels of mode 1 with a moving bound signal, with stored frequencies and with
+// frequency signals, built for processors with AVX-512VL: the same arithmetic and bits, in the
+// wider instruction set's encodings and registers.
+#include "wavefront_kernels.h"
+
+#if defined(BOUNCE_WAVEFRONT_AVX512)
+#include "lanes_avx.h"
+#include "wavefront_kernel.h"
+
+void wavefront_avx512_ptr_bounds(wavefront_job &job) {
+    wavefront::run<avx, 1, 3>(job);
+}
+void wavefront_avx512_ptr_bounds_hz(wavefront_job &job) {
+    wavefront::run<avx, 1, 4>(job);
+}
+#endif

@@ -1,0 +1,15 @@
+// The 256-bit kernels of mode 0 with a moving bound signal, with stored frequencies and with
+// frequency signals: a file of their own, so that the kernels compile in parallel.
+#include "wavefront_kernels.h"
+
+#if defined(BOUNCE_WAVEFRONT_AVX)
+#include "lanes_avx.h"
+#include "wavefront_kernel.h"
+
+void wavefront_avx_shaper_bounds(wavefront_job &job) {
+    wavefront::run<avx, 0, 3>(job);
+}
+void wavefront_avx_shaper_bounds_hz(wavefront_job &job) {
+    wavefront::run<avx, 0, 4>(job);
+}
+#endif
