@@ -1028,7 +1028,7 @@ template <class V, int MODE, int IN> void run(wavefront_job &job) {
         return run_kernel<V, MODE, IN, 2, 1, 1>(job);
     } else {
         // With the matrix, more groups where two or three cannot order it: one vector each.
-        if constexpr (FM) {
+        if constexpr (IN == 5) {
             switch (job.groups) {
             case 5:
                 return run_kernel<V, MODE, IN, 5, 1, 1, 1>(job);

@@ -576,8 +576,7 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
         job.bound_lo = bf.lo + kWavefrontBoundEdge + (frames - 1);
         job.bound_hi = bf.hi + kWavefrontBoundEdge + (frames - 1);
     }
-    const bool wide =
-        b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
+    bool wide = b.n >= kWavefrontWideVoices && !x->wavefront_sse2_only && wavefront_avx_available();
     int groups = wavefront_groups(static_cast<int>(b.n), wide);
     wavefront_matrix fm;
     if (fm_on) {
