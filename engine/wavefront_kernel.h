@@ -324,7 +324,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     struct rare_lanes {
         alignas(32) t_double lo[W], hi[W], ball[W], rising[W], fold[W], fold_rising[W], grad[W];
         alignas(32) t_double new_ball[W], new_rising[W], new_fold[W], sample[W], up[W], dn[W];
-        alignas(32) t_double t[W], rare[W]; // the frame's t (with a signal); the rare lanes
+        alignas(32) t_double rare[W];
     };
 
     [[gnu::noinline]] static void fix_rare(wavefront_job &job, int p, int j, long s, int lanes,
@@ -373,7 +373,6 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     template <class G> struct lane_step_of {
         vd b0, r0, lo, hi, width, rare;
         vd move, gt, bt; // the move, and each direction's distance of an early turn
-        vd t;            // with a signal: the frame's t
         G g;
         corner_parts parts;
         vd f_old, pos, bound, nb, nr, nf;
@@ -481,20 +480,25 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     // The moves at the block's frequency, or at the frame's: capped where the width is below
     // the cap's, raised to the floor where not at least 0.001 (a NaN included).
+    // The t of frequency input f at width: raised to the floor where not at least 0.001 (a NaN
+    // included), capped where fmax * width is below it.
+    [[gnu::always_inline]] inline vd frame_t(vd input, vd width) const {
+        const vd floored =
+            V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
+        vd t = V::div(floored, V::set1(job.srate));
+        const vd cap = V::mul(V::set1(job.fmax), width);
+        const vd capped = V::lt(cap, input);
+        if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
+        return t;
+    }
+
     template <int P, bool MASKED>
     [[gnu::always_inline]] inline void moves_of(int j, long h, int slot, lane_step &w) {
         const vd zero = V::zero();
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
-            const vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
-            const vd floored =
-                V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
-            vd t = V::div(floored, V::set1(job.srate));
-            const vd cap = V::mul(V::set1(job.fmax), w.width);
-            const vd capped = V::lt(cap, input);
-            if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
-            w.t = t;
+            const vd t = frame_t(lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h), w.width);
             if constexpr (SYM) {
                 w.g = slopes_of(symmetry_input<MASKED>(P, j, h));
                 // A symmetry that is not a number is the plain code's to limit.
@@ -594,7 +598,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // of a gradient without a moving symmetry read their slopes from the rows, so there a lane
     // that turns stays rare. The lanes still rare. From memory, so that the step's values and
     // the motion keep to registers.
-    template <int P> [[gnu::noinline]] int limit_rare(int j, int lanes, rare_lanes &r) {
+    template <int P>
+    [[gnu::noinline, gnu::cold]] int limit_rare(int j, long h, int lanes, rare_lanes &r) {
         motion m; // only this vector's fold is read
         m.fold[P][j] = V::load(r.fold);
         m.fold_rising[P][j] = V::load(r.fold_rising);
@@ -618,7 +623,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         const vd rare = V::load(r.rare);
         vd take = V::andnot(other, rare);
         if (!V::movemask(take)) return lanes;
-        const vd t = lane_t<P>(j, x.width, r.t);
+        const vd t = lane_t<P>(j, h, x.width);
         x.rare = V::zero();
         x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t));
         const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
@@ -657,10 +662,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     // Each lane's t at its frame: the frame's with a signal (as the step stored it); else the
     // stored frequency's, raised to the floor, or the cap's where the width caps it.
-    template <int P>
-    [[gnu::always_inline]] inline vd lane_t(int j, vd width, const t_double *frame_t) const {
+    template <int P> [[gnu::always_inline]] inline vd lane_t(int j, long h, vd width) const {
         if constexpr (SIG) {
-            return V::load(frame_t);
+            // A lane that has not started or has finished is never rare.
+            return frame_t(lane_frames<true>(hz_at[P][j], hz_mask[P][j], j, h), width);
         } else {
             const vd f0 = c(wf_f0, P, j);
             const vd floored =
@@ -693,9 +698,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             V::store(r.sample, w.sample);
             V::store(r.up, w.u);
             V::store(r.dn, w.d);
-            if constexpr (SIG) V::store(r.t, w.t);
             V::store(r.rare, w.rare);
-            const int left = limit_rare<P>(j, lanes, r);
+            const int left = limit_rare<P>(j, s / A, lanes, r);
             w.rare_lanes_set = left;
             if (left) fix_rare(job, P, j, s, left, r);
             w.nb = V::load(r.new_ball);
