@@ -25,6 +25,19 @@ inline t_double bounce_alimit(t_double a, t_double width, t_double t) {
     return a;
 }
 
+// bounce_alimit over a lane type L (lane_double.h, or a kernel's vectors) where its gradient is a
+// number and its upper limit finite (a finite width, t > 0): there its arithmetic is these
+// operations alone.
+template <class L>
+[[gnu::always_inline]] inline typename L::vd
+bounce_alimit_lanes(typename L::vd a, typename L::vd width, typename L::vd t) {
+    const typename L::vd least = L::set1(kLeastUpperGradient);
+    typename L::vd upper = L::div(width, L::mul(t, L::set1(4.0)));
+    upper = L::blend(L::nge(upper, least), least, upper);
+    const typename L::vd lower = L::div(upper, L::sub(upper, L::set1(1.0)));
+    return L::blend(L::lt(upper, a), upper, L::blend(L::lt(a, lower), lower, a));
+}
+
 // The limiter, deciding without a division wherever the decision is clear:
 // - a gradient a >= 2 passes when a * t * 4 lies clearly below width: the true quotient
 //   width / (t * 4) then exceeds a, so the rounded upper limit is at least a, and the lower limit

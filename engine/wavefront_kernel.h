@@ -17,6 +17,7 @@
 // moves to.
 #pragma once
 
+#include "limiter.h"
 #include "motion_formulas.h"
 #include "ptr_corner.h"
 #include "symmetry.h"
@@ -401,6 +402,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         alignas(32) t_double lo[W], hi[W], ball[W], rising[W], fold[W], fold_rising[W], grad[W];
         alignas(32) t_double f0_in[W];
         alignas(32) t_double new_ball[W], new_rising[W], new_fold[W], sample[W], up[W], dn[W];
+        alignas(32) t_double rare[W];
     };
 
     [[gnu::noinline]] static void fix_rare(wavefront_job &job, int p, int j, long s, int lanes,
@@ -447,10 +449,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     // What one vector of lanes carries through a step: its range, its moves, the results of its
     // motion and its sample. The parts of step() fill it in turn; inlined, it stays in registers.
-    struct lane_step {
+    template <class G> struct lane_step_of {
         vd b0, r0, lo, hi, width, rare;
         vd move, gt, bt; // the move, and each direction's distance of an early turn
-        lane_slopes g;
+        G g;
         corner_parts parts;
         vd f_old, pos, bound, nb, nr, nf;
         vd u, d, hu, hd; // turns up and down; those the kernel's corners take
@@ -458,6 +460,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         vd f0_in; // with FM: the modulated frequency
         int rare_lanes_set;
     };
+    using lane_step = lane_step_of<lane_slopes>;
 
     // One step, s = A h + P, of the voices of group P. MASKED: the block's first or last steps,
     // where some voices have not started or have finished.
@@ -569,6 +572,18 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     // The moves at the block's frequency, or at the frame's: capped where the width is below
     // the cap's, raised to the floor where not at least 0.001 (a NaN included).
+    // The t of frequency input f at width: raised to the floor where not at least 0.001 (a NaN
+    // included), capped where fmax * width is below it.
+    [[gnu::always_inline]] inline vd frame_t(vd input, vd width) const {
+        const vd floored =
+            V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
+        vd t = V::div(floored, V::set1(job.srate));
+        const vd cap = V::mul(V::set1(job.fmax), width);
+        const vd capped = V::lt(cap, input);
+        if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
+        return t;
+    }
+
     template <int P, bool MASKED>
     [[gnu::always_inline]] inline void moves_of(int j, long h, int slot, lane_step &w) {
         const vd zero = V::zero();
@@ -580,12 +595,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 input = modulated<P>(j, h, input);
                 w.f0_in = input;
             }
-            const vd floored =
-                V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
-            vd t = V::div(floored, V::set1(job.srate));
-            const vd cap = V::mul(V::set1(job.fmax), w.width);
-            const vd capped = V::lt(cap, input);
-            if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
+            const vd t = frame_t(input, w.width);
             if constexpr (SYM) {
                 w.g = slopes_of(symmetry_input<MASKED>(P, j, h));
                 // A symmetry that is not a number is the plain code's to limit.
@@ -637,7 +647,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     // The motion: the move from the kept fold or the ball, the turn tests (half a frame early in
     // mode 1), the fold-back at a turn and the clamp.
-    template <int P> [[gnu::always_inline]] inline void motion_of(motion &m, int j, lane_step &w) {
+    template <int P, class S>
+    [[gnu::always_inline]] inline void motion_of(const motion &m, int j, S &w) const {
         const vd zero = V::zero();
         auto &fold_rising = m.fold_rising;
         auto &fold = m.fold;
@@ -678,6 +689,91 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         if constexpr (CI) w.corner = corner_at(w.g, w.parts, w.r0, w.pos, w.bound);
     }
 
+    // Of the rare lanes of r, those that break no premise but the limiter's, stepped in the
+    // vector at the gradient the plain limiter gives them and with the slopes the plain step
+    // derives from it: their results into r, and they are rare no more. Mode 1's staged corners
+    // of a gradient without a moving symmetry read their slopes from the rows, so there a lane
+    // that turns stays rare. The lanes still rare. From memory, so that the step's values and
+    // the motion keep to registers.
+    template <int P>
+    [[gnu::noinline, gnu::cold]] int limit_rare(int j, long h, int lanes, rare_lanes &r) {
+        motion m; // only this vector's fold is read
+        m.fold[P][j] = V::load(r.fold);
+        m.fold_rising[P][j] = V::load(r.fold_rising);
+        lane_step_of<value_slopes> x;
+        x.b0 = V::load(r.ball);
+        x.r0 = V::load(r.rising);
+        x.lo = V::load(r.lo);
+        x.hi = V::load(r.hi);
+        x.width = V::sub(x.hi, x.lo);
+        const vd a = V::load(r.grad);
+        // The step's other tests: the least width, a gradient that is not a number, the ball
+        // beyond the bound it moves to.
+        vd other = V::or_(V::lt(x.width, V::set1(kLeastWidth)), V::neq(a, a));
+        vd start = x.b0;
+        if constexpr (MODE == 1) {
+            const vd f = m.fold[P][j];
+            const vd match = V::andnot(V::xor_(m.fold_rising[P][j], x.r0), V::ord(f, f));
+            start = V::blend(match, f, x.b0);
+        }
+        other = V::or_(other, V::blend(x.r0, V::lt(x.hi, start), V::lt(start, x.lo)));
+        const vd rare = V::load(r.rare);
+        vd take = V::andnot(other, rare);
+        if (!V::movemask(take)) return lanes;
+        // With the matrix, the frequency as the step modulated it.
+        const vd t = FM ? frame_t(V::load(r.f0_in), x.width) : lane_t<P>(j, h, x.width);
+        x.rare = V::zero();
+        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t));
+        const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
+        x.move = motion_move<V>(slope, t);
+        x.gt = x.bt = motion_half<V>(slope, t);
+        if constexpr (CI) x.parts = parts_at(x.g, x.r0, t);
+        // A fold runs back at most the other direction's move. Where either move may exceed the
+        // width (the limiter gives 2 below an upper limit of 2), a fold may pass the far bound.
+        const vd most = V::max(x.g.a(), V::xor_(x.g.b(), V::set1(-0.0)));
+        take =
+            V::and_(take, V::le(V::mul(motion_move<V>(most, t), V::set1(kLimiterMargin)), x.width));
+        motion_of<P>(m, j, x);
+        if constexpr (ST && !SYM) take = V::andnot(V::or_(x.u, x.d), take);
+        if (!V::movemask(take)) return lanes;
+        if constexpr (ST && SYM) {
+            const int slot = static_cast<int>(count[P] & (K - 1));
+            t_double *const a_at = &staged_a[P][slot][(j - 1) * W];
+            t_double *const b_at = &staged_b[P][slot][(j - 1) * W];
+            V::store(a_at, V::blend(take, x.g.a(), V::load(a_at)));
+            V::store(b_at, V::blend(take, x.g.b(), V::load(b_at)));
+        }
+        // In the kernel's corners a taken lane's turn has its corner here.
+        if constexpr (CI) x.sample = V::blend(V::or_(x.u, x.d), x.corner, x.sample);
+        const auto put = [take](t_double *at, vd value) {
+            V::store(at, V::blend(take, value, V::load(at)));
+        };
+        put(r.new_ball, x.nb);
+        put(r.new_rising, x.nr);
+        put(r.new_fold, x.nf);
+        put(r.sample, x.sample);
+        put(r.up, x.u);
+        put(r.dn, x.d);
+        V::store(r.rare, V::andnot(take, rare));
+        return V::movemask(V::andnot(take, rare));
+    }
+
+    // Each lane's t at its frame: the frame's with a signal (as the step stored it); else the
+    // stored frequency's, raised to the floor, or the cap's where the width caps it.
+    template <int P> [[gnu::always_inline]] inline vd lane_t(int j, long h, vd width) const {
+        if constexpr (SIG) {
+            // A lane that has not started or has finished is never rare.
+            return frame_t(lane_frames<true>(hz_at[P][j], hz_mask[P][j], j, h), width);
+        } else {
+            const vd f0 = c(wf_f0, P, j);
+            const vd floored =
+                V::blend(V::nge(f0, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), f0);
+            const vd capped = V::lt(width, c(wf_cap, P, j));
+            const vd f = V::blend(capped, V::mul(V::set1(job.fmax), width), floored);
+            return V::div(f, V::set1(job.srate));
+        }
+    }
+
     // The rare lanes through the plain code, in place of what the vector made of them.
     template <int P>
     [[gnu::always_inline]] inline void rare_of(const motion &m, int j, long s, lane_step &w) {
@@ -686,7 +782,6 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         w.hd = w.d;
         w.rare_lanes_set = 0;
         if (const int lanes = V::movemask(w.rare)) {
-            w.rare_lanes_set = lanes;
             rare_lanes r;
             V::store(r.lo, w.lo);
             V::store(r.hi, w.hi);
@@ -702,15 +797,21 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             V::store(r.sample, w.sample);
             V::store(r.up, w.u);
             V::store(r.dn, w.d);
-            fix_rare(job, P, j, s, lanes, r);
+            V::store(r.rare, w.rare);
+            const int left = limit_rare<P>(j, s / A, lanes, r);
+            w.rare_lanes_set = left;
+            if (left) fix_rare(job, P, j, s, left, r);
             w.nb = V::load(r.new_ball);
             w.nr = V::load(r.new_rising);
             w.nf = V::load(r.new_fold);
             w.sample = V::load(r.sample);
             w.u = V::load(r.up);
             w.d = V::load(r.dn);
-            w.hu = V::andnot(w.rare, w.hu);
-            w.hd = V::andnot(w.rare, w.hd);
+            // The turns whose corners the kernel still makes: a lane the limiter's vector step
+            // took has its corner already where the step makes them, else its own slopes'.
+            const vd off = CI ? w.rare : V::load(r.rare);
+            w.hu = V::andnot(off, w.u);
+            w.hd = V::andnot(off, w.d);
         }
     }
 

@@ -323,9 +323,20 @@ int wavefront_matrix_groups(int order, int n, int groups, bool &wide) {
 
 // A connected signal's value for the whole block, when every sample of the block has the same
 // bits (a constant such as a Pd sig~ gives): the block then renders as with that value stored.
+// Eight samples to a test, their differences from the first gathered without a branch: a signal
+// that moves shows it within its first eight.
 bool wavefront_held(const t_double *in, long frames, t_double &value) {
+    constexpr long kRun = 8;
     const std::uint64_t first = double_bits(load_relaxed(in[0]));
-    for (long f = 1; f < frames; ++f)
+    long f = 1;
+    for (; f + kRun <= frames; f += kRun) {
+        std::uint64_t differ = 0;
+#pragma GCC unroll 8
+        for (long k = 0; k < kRun; ++k)
+            differ |= double_bits(load_relaxed(in[f + k])) ^ first;
+        if (differ) return false;
+    }
+    for (; f < frames; ++f)
         if (double_bits(load_relaxed(in[f])) != first) return false;
     value = bits_double(first);
     return true;
