@@ -319,79 +319,6 @@ TEST(WavefrontLoop, MatchesThePlainLoopThroughItsRareCases) {
     EXPECT_GT(moving_blocks, 0) << "seed " << seed;
 }
 
-// Symmetry signals on every voice that move slowly, as a modulator sweeps them, over ranges and
-// frequencies where the gradient limiter acts on many frames: the kernels step most of those
-// frames themselves. The sweeps reach both ends of the symmetry's range and beyond, hold now and
-// then, and carry a value that is not finite now and then.
-TEST(WavefrontLoop, MatchesThePlainLoopWhereTheLimiterActsOnSymmetrySignals) {
-    const std::uint64_t seed = bounce_test_seed() + 1;
-    rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)))};
-    long wavefront_blocks = 0, blocks = 0;
-    for (const kernel k : kKernels) {
-        if (!kernel_available(k)) continue;
-        for (int round = 0; round < 24; ++round) {
-            const t_int mode = r.integer(0, 1);
-            const int least = static_cast<int>(wavefront_least_voices(mode));
-            const int n = r.integer(k == kernel::sse2 ? least : std::max(5, least), 10);
-            instance_pair p(n, mode, r.chance(0.5) ? 44100.0f : 8000.0f);
-            use_kernel(p.fast.x, k);
-            randomise_stored(r, p, n);
-            const double narrow = r.uniform(0.05, 1.0); // a range the balls crowd
-            p.both([&](bounce_state &x) {
-                x.bound_lo = -narrow;
-                x.bound_hi = narrow;
-                x.bound_lo_conn = x.bound_hi_conn = 0;
-                x.fm_on = 0;
-                if (mode == 1) x.exact = 0;
-            });
-            const long frames = 1200;
-            block_buffers bf(n, frames), bp(n, frames);
-            const bool moving = r.chance(0.7);
-            for (int v = 0; v < n; ++v) {
-                const bool hz = r.chance(0.3);
-                const double f0 = r.uniform(100.0, 3000.0);
-                p.both([&](bounce_state &x) {
-                    x.symm_conn[v] = 1;
-                    x.hz_conn[v] = hz;
-                    x.hzFloat[v] = f0;
-                });
-                const double ends[] = {0.0, 0.0005, 0.001, 0.999, 0.9995, 1.0, 1.2, -0.2};
-                const double centre = r.chance(0.2) ? ends[r.integer(0, 7)] : r.uniform(0.0, 1.0);
-                const double depth = moving ? r.uniform(0.0, 0.3) : 0.0;
-                const double rate = r.uniform(0.0005, 0.01);
-                for (long f = 0; f < frames; ++f) {
-                    double s = centre + depth * std::sin(rate * f);
-                    if (r.chance(0.002)) s = r.bad();
-                    bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] = s;
-                    bf.in[v + 2][f] = bp.in[v + 2][f] = f0 + 200.0 * std::sin(rate * f);
-                }
-            }
-            long done = 0;
-            for (long block = 0; done < frames; ++block) {
-                const long len = std::min<long>(r.integer(1, 128), frames - done);
-                auto fi = bf.ins_at(done), pi = bp.ins_at(done);
-                auto fo = bf.outs_at(done), po = bp.outs_at(done);
-                ++blocks;
-                if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len))
-                    ++wavefront_blocks;
-                else
-                    bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
-                bounce_render_block_plain(&p.plain.x, pi.data(), po.data(), len);
-                block_buffers fa(n, len), pa(n, len);
-                for (int v = 0; v < n; ++v) {
-                    std::copy_n(fo[v], len, fa.out[v].begin());
-                    std::copy_n(po[v], len, pa.out[v].begin());
-                }
-                if (!compare(p.fast.x, p.plain.x, fa, pa, len,
-                             where_of(seed, round, n, mode, k, block)))
-                    return;
-                done += len;
-            }
-        }
-    }
-    EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
-}
-
 // One depth of the matrix: mostly modest, now and then large enough to reach the cap, and now
 // and then not a number or infinite.
 double depth_of(rng_t &r) {
@@ -546,6 +473,81 @@ TEST(WavefrontLoop, MatchesThePlainLoopWithTheMatrix) {
     // Both fast paths must have taken the matrix, or this test tested nothing new.
     EXPECT_GT(counts.wavefront, 0) << "seed " << seed;
     EXPECT_GT(counts.serial, 0) << "seed " << seed;
+}
+
+// Symmetry signals on every voice that move slowly, as a modulator sweeps them, over ranges and
+// frequencies where the gradient limiter acts on many frames: the kernels step most of those
+// frames themselves. The sweeps reach both ends of the symmetry's range and beyond, hold now and
+// then, and carry a value that is not finite now and then; held ones run under the matrix in
+// some rounds, whose modulated frequencies the limiter then reads.
+TEST(WavefrontLoop, MatchesThePlainLoopWhereTheLimiterActsOnSymmetrySignals) {
+    const std::uint64_t seed = bounce_test_seed() + 1;
+    rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 32)))};
+    long wavefront_blocks = 0, blocks = 0;
+    for (const kernel k : kKernels) {
+        if (!kernel_available(k)) continue;
+        for (int round = 0; round < 24; ++round) {
+            const t_int mode = r.integer(0, 1);
+            const int least = static_cast<int>(wavefront_least_voices(mode));
+            const int n = r.integer(k == kernel::sse2 ? least : std::max(5, least), 10);
+            instance_pair p(n, mode, r.chance(0.5) ? 44100.0f : 8000.0f);
+            use_kernel(p.fast.x, k);
+            randomise_stored(r, p, n);
+            const double narrow = r.uniform(0.05, 1.0); // a range the balls crowd
+            p.both([&](bounce_state &x) {
+                x.bound_lo = -narrow;
+                x.bound_hi = narrow;
+                x.bound_lo_conn = x.bound_hi_conn = 0;
+                x.fm_on = 0;
+                if (mode == 1) x.exact = 0;
+            });
+            const long frames = 1200;
+            block_buffers bf(n, frames), bp(n, frames);
+            const bool moving = r.chance(0.7);
+            for (int v = 0; v < n; ++v) {
+                const bool hz = r.chance(0.3);
+                const double f0 = r.uniform(100.0, 3000.0);
+                p.both([&](bounce_state &x) {
+                    x.symm_conn[v] = 1;
+                    x.hz_conn[v] = hz;
+                    x.hzFloat[v] = f0;
+                });
+                const double ends[] = {0.0, 0.0005, 0.001, 0.999, 0.9995, 1.0, 1.2, -0.2};
+                const double centre = r.chance(0.2) ? ends[r.integer(0, 7)] : r.uniform(0.0, 1.0);
+                const double depth = moving ? r.uniform(0.0, 0.3) : 0.0;
+                const double rate = r.uniform(0.0005, 0.01);
+                for (long f = 0; f < frames; ++f) {
+                    double s = centre + depth * std::sin(rate * f);
+                    if (r.chance(0.002)) s = r.bad();
+                    bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] = s;
+                    bf.in[v + 2][f] = bp.in[v + 2][f] = f0 + 200.0 * std::sin(rate * f);
+                }
+            }
+            if (!moving && r.chance(0.5)) set_matrix(r, p, n, 3, 0, 0);
+            long done = 0;
+            for (long block = 0; done < frames; ++block) {
+                const long len = std::min<long>(r.integer(1, 128), frames - done);
+                auto fi = bf.ins_at(done), pi = bp.ins_at(done);
+                auto fo = bf.outs_at(done), po = bp.outs_at(done);
+                ++blocks;
+                if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len))
+                    ++wavefront_blocks;
+                else
+                    bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
+                bounce_render_block_plain(&p.plain.x, pi.data(), po.data(), len);
+                block_buffers fa(n, len), pa(n, len);
+                for (int v = 0; v < n; ++v) {
+                    std::copy_n(fo[v], len, fa.out[v].begin());
+                    std::copy_n(po[v], len, pa.out[v].begin());
+                }
+                if (!compare(p.fast.x, p.plain.x, fa, pa, len,
+                             where_of(seed, round, n, mode, k, block)))
+                    return;
+                done += len;
+            }
+        }
+    }
+    EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
 }
 
 // A bound signal of one of several shapes over the run: a slow sweep, a jump every frame, a ramp
