@@ -14,6 +14,10 @@ struct lane_double {
     static vd mul(vd a, vd b) { return a * b; }
     static vd div(vd a, vd b) { return a / b; }
     static vd blend(mask m, vd a, vd b) { return m ? a : b; }
+    // a < b ? a : b, as the vector lanes' min. max is b unless b is below a or not a number: a
+    // NaN ball goes onto the bound, where the vector lanes' max would keep it.
+    static vd min(vd a, vd b) { return a < b ? a : b; }
+    static vd max(vd a, vd b) { return b >= a ? b : a; }
     static mask lt(vd a, vd b) { return a < b; }
     static mask le(vd a, vd b) { return a <= b; }
 };

@@ -157,7 +157,8 @@ void wavefront_voice_setup(bounce_state *x, wavefront_cache &c, int v, bool sign
     vc.least_width = kWavefrontLeastWidth;
     vc.cap_width = -std::numeric_limits<t_double>::infinity();
     if (!signal) {
-        const t_double limit_width = vc.limit_k * (vc.t * 4.0) * vc.limit_margin;
+        const t_double limit_width =
+            limiter_threshold<lane_double>(vc.limit_k, vc.t * 4.0, vc.limit_margin);
         if (limit_width > vc.least_width) vc.least_width = limit_width;
         vc.cap_width = wavefront_cap_width(c.fmax, f0s);
     }
