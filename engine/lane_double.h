@@ -1,6 +1,6 @@
 // One double as a lane type, for the plain loop's use of the formulas written over lane types
-// (ptr_corner.h, motion_formulas.h). The kernels never include it: they bring lane types of their
-// own.
+// (ptr_corner.h, motion_formulas.h, shaper_curve.h). The kernels never include it: they bring lane
+// types of their own.
 #pragma once
 
 #include "bounce_types.h"
@@ -14,10 +14,9 @@ struct lane_double {
     static vd mul(vd a, vd b) { return a * b; }
     static vd div(vd a, vd b) { return a / b; }
     static vd blend(mask m, vd a, vd b) { return m ? a : b; }
-    // a < b ? a : b, as the vector lanes' min. max is b unless b is below a or not a number: a
-    // NaN ball goes onto the bound, where the vector lanes' max would keep it.
-    static vd min(vd a, vd b) { return a < b ? a : b; }
-    static vd max(vd a, vd b) { return b >= a ? b : a; }
+    // b where b is below a, else a: for numbers the vector lanes' min (which takes b for a NaN;
+    // the plain callers test for NaN before).
+    static vd min(vd a, vd b) { return b < a ? b : a; }
     static mask lt(vd a, vd b) { return a < b; }
     static mask le(vd a, vd b) { return a <= b; }
 };

@@ -1,6 +1,6 @@
 // The ball's motion in one frame, written once over a lane type L (lane_double.h, or a kernel's
 // vector type): the move at a slope, the early-turn distance of mode 1, the fold-back at a bound,
-// the turn tests, the clamp and the limiter's threshold. The plain voice steps, the fast loop's
+// the turn tests and the limiter's threshold. The plain voice steps, the fast loop's
 // constants and its kernels all use these, so one change here changes every loop alike.
 #pragma once
 
@@ -45,15 +45,6 @@ template <class L>
 [[gnu::always_inline]] inline typename L::mask ptr_turns_down(typename L::vd pos, typename L::vd lo,
                                                               typename L::vd half) {
     return L::lt(pos, L::sub(lo, half));
-}
-
-// The clamp into lo .. hi: a ball beyond a bound goes on it, one exactly on a bound stays. L::max
-// decides what a NaN ball becomes: lane_double puts it on lo, the vectors keep it (a lane without
-// a voice stays NaN; the kernels see no NaN in a voice's lane).
-template <class L>
-[[gnu::always_inline]] inline typename L::vd motion_clamp(typename L::vd pos, typename L::vd lo,
-                                                          typename L::vd hi) {
-    return L::min(hi, L::max(lo, pos));
 }
 
 // The limiter's threshold, k q margin: a gradient passes unlimited where the width is at least

@@ -17,7 +17,7 @@ shaper_phase_at(typename L::vd pos, typename L::vd lo, typename L::vd hi, typena
 }
 
 // A phase magnitude held to the table: far-off bounds with a narrow range can round it well past
-// the end. L::min puts a NaN on last too.
+// the end. The vectors' min puts a NaN on last too; the plain step returns before a NaN gets here.
 template <class L>
 [[gnu::always_inline]] inline typename L::vd shaper_reach(typename L::vd mag, typename L::vd last) {
     return L::min(mag, last);

@@ -3,10 +3,8 @@
 #pragma once
 
 #include "bounce_record.h"
-#include "lane_double.h"
 #include "made_nan.h"
 #include "memo.h"
-#include "motion_formulas.h"
 
 // Every voice's ball and direction while a block runs, copied from the record at its start and
 // back at its end: in locals that no output store can alias, the compiler keeps them close.
@@ -34,11 +32,12 @@ inline void redirect_voice_below(bounce_motion &m, t_int v) {
 // never lingers in the motion state.
 inline void clamp_ball(t_double &ball, t_int &direction, t_double lo, t_double hi) {
     if (ball > hi) [[unlikely]] {
+        ball = hi;
         direction = -1;
     } else if (!(ball >= lo)) [[unlikely]] {
+        ball = lo;
         direction = 1;
     }
-    ball = motion_clamp<lane_double>(ball, lo, hi);
 }
 
 // The falling slope b = -grad / (grad - 1) of a rising slope grad (> 1), remembered per voice.

@@ -569,7 +569,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         w.bound = V::blend(w.r0, w.hi, w.lo);
         const vd folded = motion_fold<V>(w.pos, w.bound, V::blend(w.r0, w.g.rup(), w.g.rdn()));
         const vd q = V::blend(turn, folded, w.pos);
-        w.nb = motion_clamp<V>(q, w.lo, w.hi);
+        w.nb = V::min(w.hi, V::max(w.lo, q));
         w.nr = V::xor_(w.r0, turn);
         w.nf = zero;
         if constexpr (MODE == 1) {
