@@ -17,6 +17,9 @@ struct lane_double {
     // b where b is below a, else a: for numbers the vector lanes' min (which takes b for a NaN;
     // the plain callers test for NaN before).
     static vd min(vd a, vd b) { return b < a ? b : a; }
+    // x with the sign of s, in the floating-point registers: as bit operations on the double's
+    // integer image, GCC takes it through the integer registers and back.
+    static vd copysign(vd x, vd s) { return __builtin_copysign(x, s); }
     static mask lt(vd a, vd b) { return a < b; }
     static mask le(vd a, vd b) { return a <= b; }
 };

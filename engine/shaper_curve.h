@@ -29,3 +29,22 @@ template <class L>
 shaper_curve(typename L::vd frac, typename L::vd lower, typename L::vd upper, typename L::vd norm) {
     return L::div(L::add(L::mul(frac, upper), L::mul(L::sub(L::set1(1.0), frac), lower)), norm);
 }
+
+// x (never negative) with the sign of s: its bit set by an or, or the lane type's own copy of a
+// sign where it has one.
+template <class L>
+[[gnu::always_inline]] inline typename L::vd shaper_signed(typename L::vd x, typename L::vd s) {
+    if constexpr (requires { L::copysign(x, s); }) {
+        return L::copysign(x, s);
+    } else {
+        return L::or_(x, L::and_(s, L::set1(-0.0)));
+    }
+}
+
+// The sample: the curve over the half width, on the side of the midpoint that the phase is on,
+// by its sign bit. At a zero phase the curve is 0, and mid + -0 is mid: no midpoint is -0.
+template <class L>
+[[gnu::always_inline]] inline typename L::vd
+shaper_output(typename L::vd mid, typename L::vd half, typename L::vd shaped, typename L::vd ph) {
+    return L::add(mid, shaper_signed<L>(L::mul(half, shaped), ph));
+}

@@ -88,13 +88,7 @@ inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double l
 
     const shaper_phase<lane_double> at = shaper_phase_at<lane_double>(pos, lo, hi, m.maxph);
     const t_double midpoint = at.mid, halfwidth = at.half;
-    t_double ph = at.ph;
-    // -1, 0 or +1. The side of the midpoint changes every half swing, too often to predict, so
-    // the sign is copied from the phase; only the rare exact midpoint takes the branch.
-    const t_double sign = ph != 0 ? std::copysign(1.0, ph) : 0.0;
-    // The magnitude, ph * sign, without waiting for the sign. Only a zero phase differs (+0 for
-    // -0), and it meets the table's zero entry and a zero sign, which give +0 either way.
-    ph = bounce_fabs(ph);
+    t_double ph = bounce_fabs(at.ph);
     // A phase that is not a number (a degenerate range, a non-finite bound) is no index.
     if (!std::isfinite(ph)) return pos;
     ph = shaper_reach<lane_double>(ph, kLastTableIndex);
@@ -105,7 +99,5 @@ inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double l
     const t_int next = intph < kLastTableIndex ? intph + 1 : kLastTableIndex;
     const t_double *table = m.negative ? x->sinh : x->sin;
     const t_double shaped = shaper_curve<lane_double>(fracph, table[intph], table[next], m.norm);
-    // The sign goes onto the half width, off the chain from the ball: a factor of +1, -1 or 0
-    // gives the same product wherever it is applied, since shaped is never negative.
-    return midpoint + (halfwidth * sign) * shaped;
+    return shaper_output<lane_double>(midpoint, halfwidth, shaped, at.ph);
 }

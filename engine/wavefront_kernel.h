@@ -235,7 +235,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         V::gather_pairs(cache.table[p] + (j - 1) * W, clamped, whole, lower, upper);
         const vd frac = V::sub(clamped, whole);
         const vd shaped = shaper_curve<V>(frac, lower, upper, c(wf_norm, p, j));
-        const vd result = V::add(mid, V::or_(V::mul(half, shaped), V::and_(ph, sign_bit)));
+        const vd result = shaper_output<V>(mid, half, shaped, ph);
         return V::blend(V::and_(finite, c(wf_shaped, p, j)), result, pos);
     }
 

@@ -220,7 +220,7 @@ void wavefront_rows(wavefront_cache &c) {
             t_double r[wf_fields];
             r[wf_lo] = valid ? c.lo : inf;
             r[wf_hi] = valid ? c.hi : inf;
-            r[wf_nottop] = wavefront_mask(v != c.n - 1);
+            r[wf_nottop] = wavefront_mask(redirects_above(v - 1, c.n));
             r[wf_voice] = valid ? static_cast<t_double>(v) : inf;
             r[wf_g2t] = motion_move<lane_double>(vc.grad, vc.t);
             r[wf_b2t] = motion_move<lane_double>(vc.b, vc.t);
