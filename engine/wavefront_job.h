@@ -58,7 +58,7 @@ struct wavefront_voice_constants {
 enum wavefront_field {
     wf_lo,
     wf_hi,
-    wf_nottop, // all bits set where the voice below may send this one up: not the top voice
+    wf_nottop, // all bits set unless the top voice: the voice below may send it up
     wf_voice,  // the voice number, +inf for no voice
     wf_g2t,    // (grad + grad) * t, the rising move
     wf_b2t,    // (b + b) * t, the falling move

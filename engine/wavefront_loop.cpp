@@ -220,7 +220,9 @@ void wavefront_rows(wavefront_cache &c) {
             t_double r[wf_fields];
             r[wf_lo] = valid ? c.lo : inf;
             r[wf_hi] = valid ? c.hi : inf;
-            r[wf_nottop] = wavefront_mask(redirects_above(v - 1, c.n));
+            // The plain step's rule, asked for the voice below; a lane without a voice keeps
+            // its bit (its ball never turns, whatever its direction).
+            r[wf_nottop] = wavefront_mask(!valid || redirects_above(v - 1, c.n));
             r[wf_voice] = valid ? static_cast<t_double>(v) : inf;
             r[wf_g2t] = motion_move<lane_double>(vc.grad, vc.t);
             r[wf_b2t] = motion_move<lane_double>(vc.b, vc.t);
