@@ -4,8 +4,10 @@
 #pragma once
 
 #include "bounce_types.h"
+#include "lane_double.h"
 #include "made_nan.h"
 #include "memo.h"
+#include "motion_formulas.h"
 
 #include <cmath>
 
@@ -53,12 +55,12 @@ inline t_double bounce_alimit_remembered(bounce_voice_memo &memo, t_double a, t_
     const t_double q = t * 4.0;
     if (q > 0.0) {
         if (a >= kLeastUpperGradient) {
-            if (a * q * kLimiterMargin <= width) [[likely]] {
+            if (limiter_threshold<lane_double>(a, q, kLimiterMargin) <= width) [[likely]] {
                 return a;
             }
         } else if (a >= kLeastFastGradient) {
             const t_double k = recall(memo.limit_k, a, [](t_double g) { return g / (g - 1.0); });
-            if (k * q * kLimiterMargin <= width) return a;
+            if (limiter_threshold<lane_double>(k, q, kLimiterMargin) <= width) return a;
         }
         if (width * kLimiterMargin < kLeastUpperGradient * q) return kLeastUpperGradient;
     }

@@ -1,7 +1,7 @@
 // The ball's motion in one frame, written once over a lane type L (lane_double.h, or a kernel's
-// vector type): the move at a slope, the early-turn distance of mode 1, the fold-back at a bound
-// and the turn tests. The plain voice steps, the fast loop's constants and its kernels all use
-// these, so one change here changes every loop alike.
+// vector type): the move at a slope, the early-turn distance of mode 1, the fold-back at a bound,
+// the turn tests and the limiter's threshold. The plain voice steps, the fast loop's
+// constants and its kernels all use these, so one change here changes every loop alike.
 #pragma once
 
 // A frame's move at slope s (grad rising, b falling) and t cycles per frame: (s + s) t.
@@ -45,4 +45,13 @@ template <class L>
 [[gnu::always_inline]] inline typename L::mask ptr_turns_down(typename L::vd pos, typename L::vd lo,
                                                               typename L::vd half) {
     return L::lt(pos, L::sub(lo, half));
+}
+
+// The limiter's threshold, k q margin: a gradient passes unlimited where the width is at least
+// this, k being its limit factor and q four times t (the kernels pass 4 k and t, the same product
+// to the bit, since a factor 4 is exact).
+template <class L>
+[[gnu::always_inline]] inline typename L::vd limiter_threshold(typename L::vd k, typename L::vd q,
+                                                               typename L::vd margin) {
+    return L::mul(L::mul(k, q), margin);
 }

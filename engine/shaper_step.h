@@ -9,6 +9,7 @@
 #include "lane_double.h"
 #include "motion_formulas.h"
 #include "relaxed.h"
+#include "shaper_curve.h"
 #include "voice_motion.h"
 
 #include <cmath>
@@ -76,8 +77,6 @@ inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double l
     // A NaN amount fails both tests and is not shaped.
     if (!(shape >= kMinShapedAmount || shape <= -kMinShapedAmount)) return pos;
 
-    const t_double midpoint = (hi - lo) * 0.5 + lo;
-    const t_double halfwidth = midpoint - lo;
     bounce_shape_memo &m = x->memo[v].shape;
     if (double_bits(m.amount) != double_bits(shape)) {
         const t_int maxph = static_cast<t_int>(bounce_fabs(shape) * kTableSize - 1.0);
@@ -87,25 +86,18 @@ inline t_double do_shaping_by(bounce_state *x, t_int v, t_double pos, t_double l
         m.norm = (m.negative ? x->sinh : x->sin)[maxph];
     }
 
-    t_double ph = ((pos - midpoint) * m.maxph) / halfwidth;
-    // -1, 0 or +1. The side of the midpoint changes every half swing, too often to predict, so
-    // the sign is copied from the phase; only the rare exact midpoint takes the branch.
-    const t_double sign = ph != 0 ? std::copysign(1.0, ph) : 0.0;
-    // The magnitude, ph * sign, without waiting for the sign. Only a zero phase differs (+0 for
-    // -0), and it meets the table's zero entry and a zero sign, which give +0 either way.
-    ph = bounce_fabs(ph);
+    const shaper_phase<lane_double> at = shaper_phase_at<lane_double>(pos, lo, hi, m.maxph);
+    const t_double midpoint = at.mid, halfwidth = at.half;
+    t_double ph = bounce_fabs(at.ph);
     // A phase that is not a number (a degenerate range, a non-finite bound) is no index.
     if (!std::isfinite(ph)) return pos;
-    // Far-off bounds with a narrow range can round the phase well past the table's end.
-    if (ph > kLastTableIndex) ph = kLastTableIndex;
+    ph = shaper_reach<lane_double>(ph, kLastTableIndex);
 
     const t_int intph = static_cast<t_int>(ph);
     const t_double fracph = ph - static_cast<t_double>(intph);
     // At the last entry the upper neighbour's weight is zero or a rounding residue: reuse it.
     const t_int next = intph < kLastTableIndex ? intph + 1 : kLastTableIndex;
     const t_double *table = m.negative ? x->sinh : x->sin;
-    const t_double shaped = (fracph * table[next] + (1.0 - fracph) * table[intph]) / m.norm;
-    // The sign goes onto the half width, off the chain from the ball: a factor of +1, -1 or 0
-    // gives the same product wherever it is applied, since shaped is never negative.
-    return midpoint + (halfwidth * sign) * shaped;
+    const t_double shaped = shaper_curve<lane_double>(fracph, table[intph], table[next], m.norm);
+    return shaper_output<lane_double>(midpoint, halfwidth, shaped, at.ph);
 }

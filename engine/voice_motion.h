@@ -16,10 +16,16 @@ struct bounce_motion {
     t_int count;
 };
 
-// A turn at the upper bound sends the voice above upwards. The limit is voice_count - 2, so the
-// second-highest voice never redirects the top voice.
+// Whether a turn of voice v at its upper bound sends the voice above upwards: unless that is the
+// top voice, so the second-highest voice never redirects it. The plain step and the fast loop's
+// rows both ask this.
+template <class I> constexpr bool redirects_above(I v, I count) {
+    return v < count - 2;
+}
+
+// A turn at the upper bound sends the voice above upwards.
 inline void redirect_voice_above(bounce_motion &m, t_int v) {
-    if (v < m.count - 2) m.direction[v + 1] = 1;
+    if (redirects_above(v, m.count)) m.direction[v + 1] = 1;
 }
 
 // A turn at the lower bound sends the voice below downwards.

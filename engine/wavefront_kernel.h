@@ -20,6 +20,7 @@
 #include "limiter.h"
 #include "motion_formulas.h"
 #include "ptr_corner.h"
+#include "shaper_curve.h"
 #include "symmetry.h"
 #include "wavefront_job.h"
 
@@ -295,25 +296,24 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // (pos - midpoint) * maxph / half.
     [[gnu::always_inline]] inline void phase(int p, int j, vd pos, vd lo, vd hi, vd &mid, vd &half,
                                              vd &ph) const {
-        mid = V::add(V::mul(V::sub(hi, lo), V::set1(0.5)), lo);
-        half = V::sub(mid, lo);
-        ph = V::div(V::mul(V::sub(pos, mid), c(wf_maxph, p, j)), half);
+        const shaper_phase<V> at = shaper_phase_at<V>(pos, lo, hi, c(wf_maxph, p, j));
+        mid = at.mid;
+        half = at.half;
+        ph = at.ph;
     }
 
     // The rest, after a run of steps, when the chains of many steps can overlap.
     [[gnu::always_inline]] inline vd shape(int p, int j, vd pos, vd mid, vd half, vd ph) const {
-        const vd one = V::set1(1.0);
         const vd sign_bit = V::set1(-0.0);
         const vd mag = V::andnot(sign_bit, ph);
         const vd finite = V::le(mag, V::set1(kMaxFinite));
-        // min() puts a NaN or an infinity on the last entry, so no lane reads outside the table.
-        const vd clamped = V::min(mag, V::set1(static_cast<t_double>(kTableLast)));
+        // The reach puts a NaN or an infinity on the last entry: no lane reads outside the table.
+        const vd clamped = shaper_reach<V>(mag, V::set1(static_cast<t_double>(kTableLast)));
         vd whole, lower, upper;
         V::gather_pairs(cache.table + p * S + (j - 1) * W, clamped, whole, lower, upper);
         const vd frac = V::sub(clamped, whole);
-        const vd shaped =
-            V::div(V::add(V::mul(frac, upper), V::mul(V::sub(one, frac), lower)), c(wf_norm, p, j));
-        const vd result = V::add(mid, V::or_(V::mul(half, shaped), V::and_(ph, sign_bit)));
+        const vd shaped = shaper_curve<V>(frac, lower, upper, c(wf_norm, p, j));
+        const vd result = shaper_output<V>(mid, half, shaped, ph);
         return V::blend(V::and_(finite, c(wf_shaped, p, j)), result, pos);
     }
 
@@ -440,7 +440,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     template <class G>
     [[gnu::always_inline]] static void moves_at(const G &g, vd r0, vd t, vd width, vd &move,
                                                 vd &off, vd &rare) {
-        const vd limit = V::mul(V::mul(g.lk4(), t), g.margin());
+        const vd limit = limiter_threshold<V>(g.lk4(), t, g.margin());
         rare = V::or_(rare, V::lt(width, V::max(limit, V::set1(kLeastWidth))));
         const vd slope = V::blend(r0, g.a(), g.b());
         move = motion_move<V>(slope, t);

@@ -161,7 +161,8 @@ void wavefront_voice_setup(bounce_state *x, wavefront_cache &c, int v, bool sign
     vc.least_width = kWavefrontLeastWidth;
     vc.cap_width = -std::numeric_limits<t_double>::infinity();
     if (!signal) {
-        const t_double limit_width = vc.limit_k * (vc.t * 4.0) * vc.limit_margin;
+        const t_double limit_width =
+            limiter_threshold<lane_double>(vc.limit_k, vc.t * 4.0, vc.limit_margin);
         if (limit_width > vc.least_width) vc.least_width = limit_width;
         vc.cap_width = wavefront_cap_width(c.fmax, f0s);
     }
@@ -223,7 +224,9 @@ void wavefront_rows(wavefront_cache &c) {
             t_double r[wf_fields];
             r[wf_lo] = valid ? c.lo : inf;
             r[wf_hi] = valid ? c.hi : inf;
-            r[wf_nottop] = wavefront_mask(v != c.n - 1);
+            // The plain step's rule, asked for the voice below; a lane without a voice keeps
+            // its bit (its ball never turns, whatever its direction).
+            r[wf_nottop] = wavefront_mask(!valid || redirects_above(v - 1, c.n));
             r[wf_voice] = valid ? static_cast<t_double>(v) : inf;
             r[wf_g2t] = motion_move<lane_double>(vc.grad, vc.t);
             r[wf_b2t] = motion_move<lane_double>(vc.b, vc.t);

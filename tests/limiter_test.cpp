@@ -78,4 +78,23 @@ TEST(Limiter, RememberedLimiterAgreesWithTheDivisions) {
     }
 }
 
+// The plain limiter forms its threshold as k (4t) margin, the kernels as (4k) t margin: the same
+// bits, down to products in the subnormal range, as the fast loop's rare test relies on.
+TEST(Limiter, ThresholdIsTheSameInBothFactorings) {
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double ks[] = {1.0, 1.0009 / 0.0009, 2.0, 3.0, 1000.0, 1e300};
+    const double ts[] = {tiny, 3 * tiny, 1e-310, 1e-300, 0.001 / 44100, 100.0 / 44100, 0.3};
+    const double margins[] = {kLimiterMargin, 1.0 + 0x1p-50};
+    for (double k : ks) {
+        for (double t : ts) {
+            for (double m : margins) {
+                const double plain = limiter_threshold<lane_double>(k, t * 4.0, m);
+                const double kernel = limiter_threshold<lane_double>(k * 4.0, t, m);
+                EXPECT_TRUE(std::memcmp(&plain, &kernel, sizeof plain) == 0)
+                    << "k " << k << ", t " << t << ", margin " << m;
+            }
+        }
+    }
+}
+
 } // namespace
