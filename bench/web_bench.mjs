@@ -5,18 +5,28 @@
 // vectors, as the audio worklet does. Rounds alternate between the builds; each figure is the best
 // lap of all rounds. Then, for 1 to 10 voices in each mode, the block render against the plain
 // loop, natively and with SIMD128: where the fast loop pays (its least voice count on each target,
-// engine/wavefront_crossover.h).
+// engine/wavefront_crossover.h). With --chromium, every round also runs the benchmark and the
+// page's path with both modules in a page of that browser (headless, its main thread), printed
+// as a table of their own against the same native figures.
 //
 //   node bench/web_bench.mjs --native build/native/bin/portable_bench
 //        --wasm build/wasm/bench/portable_bench.wasm --module build/wasm/site/bounce.wasm
 //        --wasm-simd build/wasm/bench/portable_bench_simd.wasm
 //        --module-simd build/wasm/site/bounce_simd.wasm [--rounds 4] [--laps 7]
+//        [--chromium /usr/bin/chromium]
 // tools/web_bench.sh builds them and runs this.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
-import { instantiate_bounce, new_live_instance, render_block, apply_control }
-  from '../web/bounce_module.js';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import * as bounce_api from '../web/bounce_module.js';
+import { run_wasi, page_path } from './web_bench_runs.js';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const node_now = () => process.hrtime.bigint();
 
 function options() {
   const o = { rounds: 4, laps: 7 };
@@ -39,85 +49,6 @@ function parse_lines(text) {
   return m;
 }
 
-// Runs a WASI program (the benchmark's WebAssembly build) with the few imports it needs.
-function run_wasi(module, args) {
-  let memory = null;
-  let out = '';
-  const words = () => new Uint32Array(memory.buffer);
-  const exit = Symbol('exit');
-  const wasi = {
-    args_sizes_get(count_at, size_at) {
-      words()[count_at >> 2] = args.length;
-      words()[size_at >> 2] = args.reduce((n, a) => n + Buffer.byteLength(a) + 1, 0);
-      return 0;
-    },
-    args_get(argv_at, buffer_at) {
-      let at = buffer_at;
-      args.forEach((a, i) => {
-        words()[(argv_at >> 2) + i] = at;
-        const bytes = Buffer.from(`${a}\0`);
-        new Uint8Array(memory.buffer, at, bytes.length).set(bytes);
-        at += bytes.length;
-      });
-      return 0;
-    },
-    clock_time_get(id, precision, time_at) {
-      new BigUint64Array(memory.buffer, time_at, 1)[0] = process.hrtime.bigint();
-      return 0;
-    },
-    fd_write(fd, iovs, count, written_at) {
-      let total = 0;
-      for (let i = 0; i < count; ++i) {
-        const at = words()[(iovs >> 2) + 2 * i];
-        const length = words()[(iovs >> 2) + 2 * i + 1];
-        out += Buffer.from(memory.buffer, at, length).toString();
-        total += length;
-      }
-      words()[written_at >> 2] = total;
-      return 0;
-    },
-    fd_close: () => 8,
-    fd_seek: () => 70,
-    proc_exit(code) {
-      if (code !== 0) throw new Error(`the benchmark exited with ${code}`);
-      throw exit;
-    },
-  };
-  const instance = new WebAssembly.Instance(module, {
-    wasi_snapshot_preview1: wasi, env: { emscripten_notify_memory_growth() {} },
-  });
-  memory = instance.exports.memory;
-  try {
-    instance.exports._start();
-  } catch (e) {
-    if (e !== exit) throw e;
-  }
-  return out;
-}
-
-// The page's path: the live instance of bench_patch.h's patch (voice v at 110 (v + 1) Hz),
-// blocks of 128 frames, each voice copied into a float32 vector.
-function page_path(module, mode, laps) {
-  const voices = 10;
-  const frames = 128;
-  const blocks = 2000;
-  const x = instantiate_bounce(module);
-  const live = new_live_instance(x, { voices, bound_lo: -1, bound_hi: 1, mode, sample_rate: 44100 });
-  for (let v = 0; v < voices; ++v) apply_control(x, live, ['float', v + 2, 110 * (v + 1)]);
-  const outs = Array.from({ length: voices }, () => new Float32Array(frames));
-  let best = Infinity;
-  for (let lap = 0; lap <= laps; ++lap) {
-    const start = process.hrtime.bigint();
-    for (let b = 0; b < blocks; ++b) {
-      render_block(x, live, frames);
-      for (let v = 0; v < voices; ++v) outs[v].set(live.outputs[v]);
-    }
-    const ns = Number(process.hrtime.bigint() - start) / (blocks * frames * voices);
-    if (lap > 0) best = Math.min(best, ns);
-  }
-  return best;
-}
-
 function keep_best(best, name, ns) {
   best.set(name, Math.min(best.get(name) ?? Infinity, ns));
 }
@@ -137,8 +68,85 @@ function keep_best_pair(best, name, pair) {
   best.set(name, [Math.min(f, pair[0]), Math.min(p, pair[1])]);
 }
 
-function main() {
+// ---- Chromium: the same runs in a page of Debian's Chromium, headless, driven by
+// playwright-core (tests/web's, installed there by npm ci), on a server of its own.
+
+// The files the page fetches, by the path it asks for.
+function bench_files(o) {
+  return new Map([
+    ['/', null], ['/runs.js', path.join(here, 'web_bench_runs.js')],
+    ['/bounce_module.js', path.join(here, '..', 'web', 'bounce_module.js')],
+    ['/portable_bench.wasm', o.wasm], ['/portable_bench_simd.wasm', o['wasm-simd']],
+    ['/bounce.wasm', o.module], ['/bounce_simd.wasm', o['module-simd']],
+  ]);
+}
+
+function serve_bench(files) {
+  const types = { '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((req, res) => {
+    const name = new URL(req.url, 'http://127.0.0.1').pathname;
+    if (!files.has(name)) {
+      res.writeHead(404).end();
+      return;
+    }
+    const file = files.get(name);
+    if (file === null) {
+      res.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>bench</title>');
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function open_chromium(o) {
+  const require = createRequire(path.join(here, '..', 'tests', 'web', 'package.json'));
+  let playwright;
+  try {
+    const loaded = await import(pathToFileURL(require.resolve('playwright-core')).href);
+    playwright = loaded.chromium ? loaded : loaded.default;
+  } catch {
+    throw new Error('playwright-core is missing: run npm ci in tests/web (tools/web_bench.sh does)');
+  }
+  const server = await serve_bench(bench_files(o));
+  const browser = await playwright.chromium.launch({
+    executablePath: o.chromium, headless: true,
+    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  // The modules, compiled once; each round then runs in the page as it does under Node.
+  await page.evaluate(async () => {
+    const compile = async (name) => WebAssembly.compile(await (await fetch(name)).arrayBuffer());
+    globalThis.bench = {
+      runs: await import('/runs.js'),
+      api: await import('/bounce_module.js'),
+      programs: [await compile('/portable_bench.wasm'), await compile('/portable_bench_simd.wasm')],
+      modules: [await compile('/bounce.wasm'), await compile('/bounce_simd.wasm')],
+    };
+  });
+  return { browser, server, page, version: browser.version() };
+}
+
+// One round in the page: the benchmark's output with each module, and the page's path with each
+// module in each mode.
+function chromium_round(page, laps) {
+  return page.evaluate((laps) => {
+    const { runs, api, programs, modules } = globalThis.bench;
+    const now = () => BigInt(Math.round(performance.now() * 1e6));
+    const out = programs.map((m) => runs.run_wasi(m, ['portable_bench', String(laps)], now));
+    const path_ns = modules.map((m) => [0, 1].map((mode) => runs.page_path(api, m, mode, laps, now)));
+    return { out, path_ns };
+  }, laps);
+}
+
+async function main() {
   const o = options();
+  const chromium = o.chromium ? await open_chromium(o) : null;
+  const in_chromium = [new Map(), new Map()];
+  const chromium_page = [new Map(), new Map()];
   const bench = new WebAssembly.Module(fs.readFileSync(o.wasm));
   const bench_simd = new WebAssembly.Module(fs.readFileSync(o['wasm-simd']));
   const modules = [new WebAssembly.Module(fs.readFileSync(o.module)),
@@ -154,16 +162,25 @@ function main() {
     if (run.status !== 0) throw new Error(`${o.native} failed: ${run.stderr}`);
     for (const [k, v] of parse_lines(run.stdout)) keep_best(native, k, v);
     [bench, bench_simd].forEach((m, i) => {
-      for (const [k, v] of parse_lines(run_wasi(m, args))) keep_best(wasm[i], k, v);
+      for (const [k, v] of parse_lines(run_wasi(m, args, node_now))) keep_best(wasm[i], k, v);
     });
     for (const mode of [0, 1]) {
-      modules.forEach((m, i) => keep_best(page[i], `10 voices, mode ${mode}`, page_path(m, mode, o.laps)));
+      modules.forEach((m, i) => keep_best(page[i], `10 voices, mode ${mode}`,
+                                          page_path(bounce_api, m, mode, o.laps, node_now)));
     }
     const cross = spawnSync(o.native, [String(o.laps), 'crossover'], { encoding: 'utf8' });
     if (cross.status !== 0) throw new Error(`${o.native} failed: ${cross.stderr}`);
     for (const [k, v] of parse_pairs(cross.stdout)) keep_best_pair(cross_native, k, v);
-    for (const [k, v] of parse_pairs(run_wasi(bench_simd, [...args, 'crossover'])))
+    for (const [k, v] of parse_pairs(run_wasi(bench_simd, [...args, 'crossover'], node_now)))
       keep_best_pair(cross_simd, k, v);
+    if (chromium) {
+      const { out, path_ns } = await chromium_round(chromium.page, o.laps);
+      out.forEach((text, i) => {
+        for (const [k, v] of parse_lines(text)) keep_best(in_chromium[i], k, v);
+      });
+      path_ns.forEach((modes, i) => modes.forEach((ns, mode) =>
+        keep_best(chromium_page[i], `10 voices, mode ${mode}`, ns)));
+    }
   }
   console.log(`${os.cpus()[0]?.model ?? 'unknown CPU'}; Node ${process.version}, V8 ` +
               `${process.versions.v8}; best of ${o.rounds} rounds of ${o.laps} laps`);
@@ -177,6 +194,22 @@ function main() {
                    ...cell(page[0].get(name), n), ...cell(page[1].get(name), n)];
     console.log(`| ${cells.join(' | ')} |`);
   }
+  if (chromium) {
+    console.log('');
+    console.log(`Chromium ${chromium.version}, headless, the page's main thread`);
+    console.log('');
+    console.log('| ns per voice-frame | native | WebAssembly (Chromium) | ratio | with SIMD128 | ' +
+                'ratio | the page\'s path | ratio | with SIMD128 | ratio |');
+    console.log('|---|---|---|---|---|---|---|---|---|---|');
+    for (const [name, n] of native) {
+      const cells = [name, n.toFixed(2), ...cell(in_chromium[0].get(name), n),
+                     ...cell(in_chromium[1].get(name), n), ...cell(chromium_page[0].get(name), n),
+                     ...cell(chromium_page[1].get(name), n)];
+      console.log(`| ${cells.join(' | ')} |`);
+    }
+    await chromium.browser.close();
+    chromium.server.close();
+  }
   console.log('');
   console.log('| the block render / the plain loop | native | ratio | with SIMD128 | ratio |');
   console.log('|---|---|---|---|---|');
@@ -187,4 +220,4 @@ function main() {
   }
 }
 
-main();
+await main();

@@ -54,11 +54,13 @@ struct simd128 {
     // The whole part of each lane's a (0 .. 2047), held to 2046, and entries i and i + 1 of the
     // lane's table at that whole number i.
     static void gather_pairs(const t_double *const *tables, vd a, vd &whole, vd &lower, vd &upper) {
-        whole = min(wasm_f64x2_convert_low_i32x4(wasm_i32x4_trunc_sat_f64x2_zero(a)),
-                    wasm_f64x2_splat(2046.0));
-        const v128_t i = wasm_i32x4_trunc_sat_f64x2_zero(whole);
+        whole = min(wasm_f64x2_trunc(a), wasm_f64x2_splat(2046.0));
+        // A whole number below 2^52 plus 2^52 holds it in the low bits of its mantissa: the
+        // index without a conversion, which the compiler would expand lane by lane with range
+        // tests and branches.
+        const v128_t i = wasm_f64x2_add(whole, wasm_f64x2_splat(0x1p52));
         const vd p0 = wasm_v128_load(tables[0] + wasm_i32x4_extract_lane(i, 0));
-        const vd p1 = wasm_v128_load(tables[1] + wasm_i32x4_extract_lane(i, 1));
+        const vd p1 = wasm_v128_load(tables[1] + wasm_i32x4_extract_lane(i, 2));
         lower = wasm_i64x2_shuffle(p0, p1, 0, 2);
         upper = wasm_i64x2_shuffle(p0, p1, 1, 3);
     }

@@ -5,12 +5,12 @@
 #include "bounce_types.h"
 
 #if defined(__wasm_simd128__)
-// WebAssembly with SIMD128, measured in Node (tools/web_bench.sh, docs/performance.md): two
-// lanes to a vector without x86's out-of-order depth, the shaper's kernel pays from seven voices
-// and the PTR kernel from five.
-constexpr t_int kWavefrontLeastVoicesShaper = 7;
-constexpr t_int kWavefrontLeastVoicesPtr = 5;
-constexpr t_int kWavefrontLeastVoicesPtrStored = 5;
+// WebAssembly with SIMD128, measured in Node (tools/web_bench.sh, docs/performance.md): with
+// three voices the kernels took 0.77 (mode 0) and 0.92 (mode 1, stored parameters) of the plain
+// loop's time, with two the same as it.
+constexpr t_int kWavefrontLeastVoicesShaper = 3;
+constexpr t_int kWavefrontLeastVoicesPtr = 3;
+constexpr t_int kWavefrontLeastVoicesPtrStored = 3;
 #else
 // x86 and 64-bit ARM. Measured on x86-64: two voices run faster in the plain loop, three faster
 // along the wavefront. ARM is tested under emulation only, where times mean nothing: it keeps

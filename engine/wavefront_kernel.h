@@ -1143,19 +1143,31 @@ template <class V, int MODE, int IN> void run(wavefront_job &job) {
                 break;
             }
         }
+        // Called through a table: the WebAssembly linker's optimiser inlines every function
+        // that has one caller, noinline or not, and the five kernels in one function compiled
+        // to 10 to 15 % more instructions in the engines' code (ten voices, Node).
+        using kernel_fn = void (*)(wavefront_job &);
+        static constexpr kernel_fn kernels[] = {
+            run_kernel<V, MODE, IN, 2, 1, 1>, run_kernel<V, MODE, IN, 2, 2, 1>,
+            run_kernel<V, MODE, IN, 2, 2, 2>, run_kernel<V, MODE, IN, 2, 3, 2>,
+            run_kernel<V, MODE, IN, 2, 3, 3>};
         const int even = (job.n + 1) / 2, odd = job.n / 2;
+        int which = 4;
         switch ((even + W - 1) / W * 4 + (odd + W - 1) / W) {
         case 1 * 4 + 1:
-            return run_kernel<V, MODE, IN, 2, 1, 1>(job);
+            which = 0;
+            break;
         case 2 * 4 + 1:
-            return run_kernel<V, MODE, IN, 2, 2, 1>(job);
+            which = 1;
+            break;
         case 2 * 4 + 2:
-            return run_kernel<V, MODE, IN, 2, 2, 2>(job);
+            which = 2;
+            break;
         case 3 * 4 + 2:
-            return run_kernel<V, MODE, IN, 2, 3, 2>(job);
-        default:
-            return run_kernel<V, MODE, IN, 2, 3, 3>(job);
+            which = 3;
+            break;
         }
+        kernels[which](job);
     }
 }
 

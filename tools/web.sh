@@ -3,10 +3,12 @@
 # on 127.0.0.1 until stopped with Ctrl-C.
 #   tools/web.sh [--port N]    serve on port N (default 8470)
 #   tools/web.sh --build-only  build the module and the page into build/wasm/site, and stop
+#   tools/web.sh --jobs N      build with N jobs (default: every processor)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=8470
 serve=1
+jobs=$(nproc)
 while [ $# -gt 0 ]; do
   case "$1" in
     --port)
@@ -14,7 +16,11 @@ while [ $# -gt 0 ]; do
       shift 2 || { echo "web.sh: --port needs a number" >&2; exit 2; }
       ;;
     --build-only) serve=0; shift ;;
-    -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --jobs)
+      jobs=${2:-}
+      shift 2 || { echo "web.sh: --jobs needs a number" >&2; exit 2; }
+      ;;
+    -h|--help) sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -31,7 +37,7 @@ if ! log=$(emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release 
   echo "$log" >&2
   exit 1
 fi
-cmake --build build/wasm -j "$(nproc)"
+cmake --build build/wasm -j "$jobs"
 [ "$serve" = 1 ] || exit 0
 echo "open http://127.0.0.1:$port/ in a browser (Ctrl-C stops the server)"
 exec python3 -m http.server --bind 127.0.0.1 --directory build/wasm/site "$port"
