@@ -16,6 +16,9 @@
 
 #include <cmath>
 #include <initializer_list>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 // Knots of one ball's path over a frame: its turns and the ends of its capped stretches.
 constexpr int kExactMaxKnots = 32;
@@ -112,6 +115,40 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     const t_double p = c + 0.5 - a;
     return dv * (p * len - len * len * 0.5) + acc * (p * len * len * 0.5 - len * len * len / 3.0);
 }
+
+// Two doubles compared lane by lane, for the straight frame's tests, which come in pairs (the
+// frame's start and the window's end): one vector compare for each pair where SSE2 is at hand.
+// Each lane's result is that of the scalar comparison, NaNs included.
+#if defined(__SSE2__) || defined(_M_X64)
+struct exact_pair {
+    __m128d v;
+    static exact_pair of(t_double a, t_double b) { return {_mm_set_pd(b, a)}; }
+    static exact_pair both(t_double a) { return {_mm_set1_pd(a)}; }
+    friend exact_pair operator-(exact_pair a, exact_pair b) { return {_mm_sub_pd(a.v, b.v)}; }
+    friend exact_pair operator*(exact_pair a, exact_pair b) { return {_mm_mul_pd(a.v, b.v)}; }
+    friend exact_pair operator<=(exact_pair a, exact_pair b) { return {_mm_cmple_pd(a.v, b.v)}; }
+    friend exact_pair operator<(exact_pair a, exact_pair b) { return {_mm_cmplt_pd(a.v, b.v)}; }
+    friend exact_pair operator&(exact_pair a, exact_pair b) { return {_mm_and_pd(a.v, b.v)}; }
+    bool all() const { return _mm_movemask_pd(v) == 3; }
+};
+#else
+struct exact_pair {
+    t_double a, b;
+    static exact_pair of(t_double a, t_double b) { return {a, b}; }
+    static exact_pair both(t_double a) { return {a, a}; }
+    friend exact_pair operator-(exact_pair x, exact_pair y) { return {x.a - y.a, x.b - y.b}; }
+    friend exact_pair operator*(exact_pair x, exact_pair y) { return {x.a * y.a, x.b * y.b}; }
+    // Comparisons and their conjunction as 1.0 (true) or 0.0 (false) in each lane.
+    friend exact_pair operator<=(exact_pair x, exact_pair y) {
+        return {x.a <= y.a ? 1.0 : 0.0, x.b <= y.b ? 1.0 : 0.0};
+    }
+    friend exact_pair operator<(exact_pair x, exact_pair y) {
+        return {x.a < y.a ? 1.0 : 0.0, x.b < y.b ? 1.0 : 0.0};
+    }
+    friend exact_pair operator&(exact_pair x, exact_pair y) { return {x.a * y.a, x.b * y.b}; }
+    bool all() const { return (a != 0.0) & (b != 0.0); }
+};
+#endif
 
 // The step in full: every frame that is not a plain straight one.
 [[gnu::noinline]] inline t_double exact_step_general(bounce_state *x, bounce_motion &mo,
@@ -412,17 +449,22 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         const bool straight_below = !below || ((below->count == 1) & (below->k[0].acc == 0.0));
         const t_double lo_b = lo_a + lo_v * 1.5;
         const t_double hi_b = hi_a + hi_v * 1.5;
-        const t_double w_a = hi_a - lo_a, w_b = hi_b - lo_b;
         const t_double end = pos + vel;
         const t_double ahead = pos + vel * 1.5;
         const t_double gap_1 = rising ? hi_a + hi_v - end : end - (lo_a + lo_v);
         const t_double gap_b = rising ? hi_b - ahead : ahead - lo_b;
-        // One branch for all the tests: each alone is unpredictable enough to cost more.
-        const bool straight = (em.sent_count[v] == 0) & straight_below & (lo_a >= in.outer_lo) &
-                              (lo_b >= in.outer_lo) & (hi_a <= in.outer_hi) &
-                              (hi_b <= in.outer_hi) & (pos >= lo_a) & (pos <= hi_a) &
-                              (gap_1 > 0.0) & (w_a > kExactLeastWidth) & (w_b > kExactLeastWidth) &
-                              (in.f0 <= in.fmax * w_a) & (in.f0 <= in.fmax * w_b);
+        // One branch for all the tests: each alone is unpredictable enough to cost more. The
+        // range's edges, its width and the cap are tested at the frame's start and at the
+        // window's end together.
+        const exact_pair lo = exact_pair::of(lo_a, lo_b), hi = exact_pair::of(hi_a, hi_b);
+        const exact_pair w = hi - lo;
+        const exact_pair pairs_hold = (exact_pair::both(in.outer_lo) <= lo) &
+                                      (hi <= exact_pair::both(in.outer_hi)) &
+                                      (exact_pair::of(lo_a, pos) <= exact_pair::of(pos, hi_a)) &
+                                      (exact_pair::both(kExactLeastWidth) < w) &
+                                      (exact_pair::both(in.f0) <= exact_pair::both(in.fmax) * w);
+        const bool straight =
+            (em.sent_count[v] == 0) & straight_below & (gap_1 > 0.0) & pairs_hold.all();
         if (straight) [[likely]] {
             exact_path &path = em.path[v];
             path.count = 1;
