@@ -11,14 +11,12 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "exact_pair.h"
 #include "memo.h"
 #include "voice_motion.h"
 
 #include <cmath>
 #include <initializer_list>
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 // Knots of one ball's path over a frame: its turns and the ends of its capped stretches.
 constexpr int kExactMaxKnots = 32;
@@ -115,40 +113,6 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     const t_double p = c + 0.5 - a;
     return dv * (p * len - len * len * 0.5) + acc * (p * len * len * 0.5 - len * len * len / 3.0);
 }
-
-// Two doubles compared lane by lane, for the straight frame's tests, which come in pairs (the
-// frame's start and the window's end): one vector compare for each pair where SSE2 is at hand.
-// Each lane's result is that of the scalar comparison, NaNs included.
-#if defined(__SSE2__) || defined(_M_X64)
-struct exact_pair {
-    __m128d v;
-    static exact_pair of(t_double a, t_double b) { return {_mm_set_pd(b, a)}; }
-    static exact_pair both(t_double a) { return {_mm_set1_pd(a)}; }
-    friend exact_pair operator-(exact_pair a, exact_pair b) { return {_mm_sub_pd(a.v, b.v)}; }
-    friend exact_pair operator*(exact_pair a, exact_pair b) { return {_mm_mul_pd(a.v, b.v)}; }
-    friend exact_pair operator<=(exact_pair a, exact_pair b) { return {_mm_cmple_pd(a.v, b.v)}; }
-    friend exact_pair operator<(exact_pair a, exact_pair b) { return {_mm_cmplt_pd(a.v, b.v)}; }
-    friend exact_pair operator&(exact_pair a, exact_pair b) { return {_mm_and_pd(a.v, b.v)}; }
-    bool all() const { return _mm_movemask_pd(v) == 3; }
-};
-#else
-struct exact_pair {
-    t_double a, b;
-    static exact_pair of(t_double a, t_double b) { return {a, b}; }
-    static exact_pair both(t_double a) { return {a, a}; }
-    friend exact_pair operator-(exact_pair x, exact_pair y) { return {x.a - y.a, x.b - y.b}; }
-    friend exact_pair operator*(exact_pair x, exact_pair y) { return {x.a * y.a, x.b * y.b}; }
-    // Comparisons and their conjunction as 1.0 (true) or 0.0 (false) in each lane.
-    friend exact_pair operator<=(exact_pair x, exact_pair y) {
-        return {x.a <= y.a ? 1.0 : 0.0, x.b <= y.b ? 1.0 : 0.0};
-    }
-    friend exact_pair operator<(exact_pair x, exact_pair y) {
-        return {x.a < y.a ? 1.0 : 0.0, x.b < y.b ? 1.0 : 0.0};
-    }
-    friend exact_pair operator&(exact_pair x, exact_pair y) { return {x.a * y.a, x.b * y.b}; }
-    bool all() const { return (a != 0.0) & (b != 0.0); }
-};
-#endif
 
 // The step in full: every frame that is not a plain straight one.
 [[gnu::noinline]] inline t_double exact_step_general(bounce_state *x, bounce_motion &mo,
