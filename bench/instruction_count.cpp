@@ -1,9 +1,10 @@
 // Renders a fixed number of blocks of one benchmark configuration, for counting instructions
 // (callgrind) and simulated branch mispredictions (cachegrind --branch-sim=yes), which are
 // repeatable where hardware counters are not available.
-//   instruction_count VOICES MODE MATRIX HZ_SIGNALS BLOCKS [sse2|avx|plain]   the engine, or one
-//                                                     of its loops: the SSE2 kernel, the 256-bit
-//                                                     kernel (no AVX-512), the plain loop
+//   instruction_count VOICES MODE MATRIX HZ_SIGNALS BLOCKS [sse2|avx|plain|exact]   the engine,
+//                                                     or one of its loops: the SSE2 kernel, the
+//                                                     256-bit kernel (no AVX-512), the plain loop,
+//                                                     the plain loop with exact contacts
 //   instruction_count VOICES floor 0 0 BLOCKS                             the plain triangle bank
 //   instruction_count VOICES motion 0 0 BLOCKS                            the balls' motion alone
 #include "bench_patch.h"
@@ -20,7 +21,7 @@
 int main(int argc, char **argv) {
     if (argc != 6 && argc != 7) {
         std::fprintf(stderr, "usage: instruction_count VOICES MODE|floor|motion MATRIX HZ_SIGNALS "
-                             "BLOCKS [sse2|avx|plain]\n");
+                             "BLOCKS [sse2|avx|plain|exact]\n");
         return 2;
     }
     const int voices = std::atoi(argv[1]);
@@ -43,7 +44,9 @@ int main(int argc, char **argv) {
 #if defined(BOUNCE_BENCH_LOOPS)
         patch.x.wavefront_sse2_only = std::strcmp(loop, "sse2") == 0;
         patch.x.wavefront_no_avx512 = std::strcmp(loop, "avx") == 0;
-        const bool plain = std::strcmp(loop, "plain") == 0;
+        const bool exact = std::strcmp(loop, "exact") == 0;
+        const bool plain = exact || std::strcmp(loop, "plain") == 0;
+        if (exact) bounce_store_exact(&patch.x, 1.0);
 #else
         const bool plain = false;
 #endif

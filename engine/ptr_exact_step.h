@@ -11,6 +11,7 @@
 #pragma once
 
 #include "bounce_record.h"
+#include "exact_pair.h"
 #include "memo.h"
 #include "voice_motion.h"
 
@@ -412,17 +413,22 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         const bool straight_below = !below || ((below->count == 1) & (below->k[0].acc == 0.0));
         const t_double lo_b = lo_a + lo_v * 1.5;
         const t_double hi_b = hi_a + hi_v * 1.5;
-        const t_double w_a = hi_a - lo_a, w_b = hi_b - lo_b;
         const t_double end = pos + vel;
         const t_double ahead = pos + vel * 1.5;
         const t_double gap_1 = rising ? hi_a + hi_v - end : end - (lo_a + lo_v);
         const t_double gap_b = rising ? hi_b - ahead : ahead - lo_b;
-        // One branch for all the tests: each alone is unpredictable enough to cost more.
-        const bool straight = (em.sent_count[v] == 0) & straight_below & (lo_a >= in.outer_lo) &
-                              (lo_b >= in.outer_lo) & (hi_a <= in.outer_hi) &
-                              (hi_b <= in.outer_hi) & (pos >= lo_a) & (pos <= hi_a) &
-                              (gap_1 > 0.0) & (w_a > kExactLeastWidth) & (w_b > kExactLeastWidth) &
-                              (in.f0 <= in.fmax * w_a) & (in.f0 <= in.fmax * w_b);
+        // One branch for all the tests: each alone is unpredictable enough to cost more. The
+        // range's edges, its width and the cap are tested at the frame's start and at the
+        // window's end together.
+        const exact_pair lo = exact_pair::of(lo_a, lo_b), hi = exact_pair::of(hi_a, hi_b);
+        const exact_pair w = hi - lo;
+        const exact_pair pairs_hold = (exact_pair::both(in.outer_lo) <= lo) &
+                                      (hi <= exact_pair::both(in.outer_hi)) &
+                                      (exact_pair::of(lo_a, pos) <= exact_pair::of(pos, hi_a)) &
+                                      (exact_pair::both(kExactLeastWidth) < w) &
+                                      (exact_pair::both(in.f0) <= exact_pair::both(in.fmax) * w);
+        const bool straight =
+            (em.sent_count[v] == 0) & straight_below & (gap_1 > 0.0) & pairs_hold.all();
         if (straight) [[likely]] {
             exact_path &path = em.path[v];
             path.count = 1;
