@@ -1,8 +1,9 @@
 // Engine cost per voice-frame, timed with the standard clock alone, so that the same program
 // builds natively and as WebAssembly for Node: bench/web_bench.mjs runs both and sets them side by
 // side. The patches are bench_patch.h's; every configuration's best lap is printed, one per line,
-// as "name<TAB>ns per voice-frame". With "crossover", each voice count from 1 to 10 in each mode
-// instead, through the block render and through the plain loop alone: where the fast loop pays.
+// as "name<TAB>ns per voice-frame" (on x86 also through the SSE2 kernel). With "crossover", each
+// voice count from 1 to 10 in each mode instead, through the block render and through the plain
+// loop alone: where the fast loop pays.
 //
 //   portable_bench [laps] [crossover]     (default 7 laps, after one lap to warm up)
 #include "bench_patch.h"
@@ -65,6 +66,15 @@ int main(int argc, char **argv) {
         std::printf("%d voices, mode %d\t%.3f\n", voices, static_cast<int>(mode),
                     best_lap_ns(b, &b.out[0][kBenchBlock - 1], voices, laps));
     }
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+    // The SSE2 kernel, two lanes as WebAssembly's SIMD128 has: the like-for-like native figure.
+    for (t_int mode : {0, 1}) {
+        bench_instance b(voices, mode, false, false);
+        b.x.wavefront_sse2_only = true;
+        std::printf("%d voices, mode %d, SSE2 kernel\t%.3f\n", voices, static_cast<int>(mode),
+                    best_lap_ns(b, &b.out[0][kBenchBlock - 1], voices, laps));
+    }
+#endif
     triangle_bank floor(voices);
     std::printf("triangle floor, %d voices\t%.3f\n", voices,
                 best_lap_ns(floor, &floor.out[0][kBenchBlock - 1], voices, laps));

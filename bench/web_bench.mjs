@@ -4,7 +4,8 @@
 // bounce.wasm and bounce_simd.wasm rendering blocks of 128 frames and copying them into float32
 // vectors, as the audio worklet does. Rounds alternate between the builds; each figure is the best
 // lap of all rounds. Then, for 1 to 10 voices in each mode, the block render against the plain
-// loop, natively and with SIMD128: where the fast loop pays (its least voice count on each target,
+// loop, natively and with SIMD128, and the SIMD module's block render against the module without
+// SIMD128: where the fast loop pays (its least voice count on each target,
 // engine/wavefront_crossover.h). With --chromium, every round also runs the benchmark and the
 // page's path with both modules in a page of that browser (headless, its main thread), printed
 // as a table of their own against the same native figures.
@@ -156,6 +157,7 @@ async function main() {
   const page = [new Map(), new Map()];
   const cross_native = new Map();
   const cross_simd = new Map();
+  const cross_plain = new Map();
   const args = ['portable_bench', String(o.laps)];
   for (let round = 0; round < o.rounds; ++round) {
     const run = spawnSync(o.native, [String(o.laps)], { encoding: 'utf8' });
@@ -173,6 +175,9 @@ async function main() {
     for (const [k, v] of parse_pairs(cross.stdout)) keep_best_pair(cross_native, k, v);
     for (const [k, v] of parse_pairs(run_wasi(bench_simd, [...args, 'crossover'], node_now)))
       keep_best_pair(cross_simd, k, v);
+    // The module without SIMD128 has no fast loop: what the SIMD module must not fall behind.
+    for (const [k, v] of parse_pairs(run_wasi(bench, [...args, 'crossover'], node_now)))
+      keep_best_pair(cross_plain, k, v);
     if (chromium) {
       const { out, path_ns } = await chromium_round(chromium.page, o.laps);
       out.forEach((text, i) => {
@@ -211,12 +216,15 @@ async function main() {
     chromium.server.close();
   }
   console.log('');
-  console.log('| the block render / the plain loop | native | ratio | with SIMD128 | ratio |');
-  console.log('|---|---|---|---|---|');
+  console.log('| the block render / the plain loop | native | ratio | with SIMD128 | ratio | ' +
+              'without SIMD128 | SIMD128 block render / it |');
+  console.log('|---|---|---|---|---|---|---|');
   for (const [name, [nf, np]] of cross_native) {
     const [wf, wp] = cross_simd.get(name);
+    const [bf] = cross_plain.get(name);
     console.log(`| ${name} | ${nf.toFixed(2)} / ${np.toFixed(2)} | ${(nf / np).toFixed(2)} | ` +
-                `${wf.toFixed(2)} / ${wp.toFixed(2)} | ${(wf / wp).toFixed(2)} |`);
+                `${wf.toFixed(2)} / ${wp.toFixed(2)} | ${(wf / wp).toFixed(2)} | ` +
+                `${bf.toFixed(2)} | ${(wf / bf).toFixed(2)} |`);
   }
 }
 

@@ -6,11 +6,12 @@
 
 #if defined(__wasm_simd128__)
 // WebAssembly with SIMD128, measured in Node (tools/web_bench.sh, docs/performance.md): with
-// three voices the kernels took 0.77 (mode 0) and 0.92 (mode 1, stored parameters) of the plain
-// loop's time, with two the same as it.
+// three voices the kernels took 0.76 of the plain loop's time in mode 0, with two the same as it.
 constexpr t_int kWavefrontLeastVoicesShaper = 3;
 constexpr t_int kWavefrontLeastVoicesPtr = 3;
-constexpr t_int kWavefrontLeastVoicesPtrStored = 3;
+// Mode 1 with stored parameters took 1.04 to 1.05 of the plain loop's time with three voices
+// (and of the module without SIMD128), 0.8 with four.
+constexpr t_int kWavefrontLeastVoicesPtrStored = 4;
 #else
 // x86 and 64-bit ARM. Measured on x86-64: two voices run faster in the plain loop, three faster
 // along the wavefront. ARM is tested under emulation only, where times mean nothing: it keeps

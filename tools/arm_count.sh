@@ -29,7 +29,7 @@ cmake --no-warn-unused-cli -S . -B build/aarch64-count -G Ninja -DCMAKE_BUILD_TY
 cmake --build build/aarch64-count -j "$jobs" --target instruction_count >/dev/null
 echo "aarch64 (build/aarch64-count, qemu-aarch64): instructions per voice-frame"
 echo
-echo "| patch | block render (NEON kernel from 3 voices) | plain loop |"
+echo "| patch | block render (NEON kernel from 3 voices, 4 in mode 1 of stored parameters) | plain loop |"
 echo "|---|---|---|"
 count() { /usr/bin/python3 tools/qemu_count.py build/aarch64-count/bin/instruction_count "$@"; }
 for voices in 3 5 10; do
