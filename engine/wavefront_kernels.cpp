@@ -69,6 +69,10 @@ void wavefront_run(wavefront_job &job, bool wide, bool avx512) {
             wavefront_avx512_shaper_fm,        wavefront_avx512_ptr_fm};
         return run_entry(kAvx512, job);
     }
+    // The matrix's two-lane kernels (many groups, or few voices) likewise, where allowed.
+    if (!wide && avx512 && job.fm)
+        return job.mode == 0 ? wavefront_avx512_shaper_fm_pairs(job)
+                             : wavefront_avx512_ptr_fm_pairs(job);
 #else
     (void)avx512;
 #endif

@@ -14,7 +14,8 @@ bool wavefront_kernels_available();
 bool wavefront_avx_available();
 // Whether the 256-bit kernels built for AVX-512VL are built and supported.
 bool wavefront_avx512_available();
-// The job's kernel: 256-bit where wide (built for AVX-512VL where it may), else SSE2.
+// The job's kernel: 256-bit where wide (built for AVX-512VL where it may), else SSE2 (the
+// matrix's built for AVX-512VL where it may).
 void wavefront_run(wavefront_job &job, bool wide, bool avx512);
 
 // x86: SSE2 everywhere, the 256-bit registers where the processor has them (built twice, the
@@ -56,6 +57,10 @@ void wavefront_avx512_ptr_bounds(wavefront_job &job);
 void wavefront_avx512_ptr_bounds_hz(wavefront_job &job);
 void wavefront_avx512_shaper_fm(wavefront_job &job);
 void wavefront_avx512_ptr_fm(wavefront_job &job);
+// The two-lane kernels of the matrix built for AVX-512VL: the same operations as SSE2's in
+// three-operand encodings with 32 registers, which save SSE2's copies and spills.
+void wavefront_avx512_shaper_fm_pairs(wavefront_job &job);
+void wavefront_avx512_ptr_fm_pairs(wavefront_job &job);
 void wavefront_neon_shaper(wavefront_job &job);
 void wavefront_neon_shaper_hz(wavefront_job &job);
 void wavefront_neon_shaper_sym(wavefront_job &job);

@@ -626,7 +626,10 @@ bool bounce_wavefront_block(bounce_state *x, t_double **ins, t_double **outs, lo
     job.rows = wavefront_rows_of(c);
     job.rare = &wavefront_rare_step;
     job.context = x;
-    wavefront_run(job, wide, !x->wavefront_no_avx512 && wavefront_avx512_available());
+    // A block held to SSE2 takes SSE2's encodings too.
+    wavefront_run(job, wide,
+                  !x->wavefront_no_avx512 && !x->wavefront_sse2_only &&
+                      wavefront_avx512_available());
     wavefront_finish(x, job, outs, frames);
     return true;
 }
