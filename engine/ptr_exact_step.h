@@ -147,6 +147,7 @@ struct exact_stretch {
 // The ball's move per frame at a stretch's start and its growth per frame.
 struct exact_speed {
     t_double vel, acc;
+    t_double t_end; // t at the stretch's end
 };
 
 // Where the frame leaves the ball, what the next half frame starts from, and the moves per frame
@@ -263,14 +264,14 @@ inline t_double exact_floor_at(const exact_run &r, t_double s) {
 // The ball's speed along the stretch, and t at its end. The cap binds where fmax x width falls
 // below f0. The width is taken straight along the stretch (the chord of a capped ball below);
 // where it crosses the cap's width or the least width, the stretch ends.
-[[gnu::always_inline]] inline exact_speed exact_stretch_speed(exact_run &r, exact_stretch &st) {
+[[gnu::always_inline]] inline exact_speed exact_stretch_speed(const exact_run &r,
+                                                              exact_stretch &st) {
     const t_double len0 = st.end - r.s;
     const t_double slope2 = r.dir == 1 ? r.grad + r.grad : r.b + r.b;
-    exact_speed sp{slope2 * r.t_free, 0.0};
+    exact_speed sp{slope2 * r.t_free, 0.0, r.t_free};
     const t_double w_a = st.hi_s - st.lo_s;
     const t_double w_rate = st.hi_v - st.lo_v - st.lo_a * 0.5 * len0;
     t_double w_b = w_a + w_rate * len0;
-    r.t_end = r.t_free;
     const t_double f0 = r.f0, fmax = r.fmax;
     if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
         f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) [[unlikely]] {
@@ -288,11 +289,11 @@ inline t_double exact_floor_at(const exact_run &r, t_double s) {
         const t_double w_mid = (w_a + w_b) * 0.5;
         if (w_mid < kExactLeastWidth) {
             sp.vel = slope2 * (kExactLeastWidth * r.cap_per_width);
-            r.t_end = kExactLeastWidth * r.cap_per_width;
+            sp.t_end = kExactLeastWidth * r.cap_per_width;
         } else if (w_mid < w_cap) {
             sp.vel = slope2 * (w_a * r.cap_per_width);
             sp.acc = slope2 * (w_rate * r.cap_per_width);
-            r.t_end = w_b * r.cap_per_width;
+            sp.t_end = w_b * r.cap_per_width;
         }
     }
     return sp;
@@ -359,6 +360,7 @@ inline t_double exact_meeting(const exact_run &r, const exact_stretch &st, const
         }
         exact_stretch st = exact_stretch_from(r, until, frame);
         const exact_speed sp = exact_stretch_speed(r, st);
+        r.t_end = sp.t_end;
         exact_knot(knots, r.s, r.pos, sp.vel, sp.acc);
         const t_double len = st.end - r.s;
         const t_double d = exact_meeting(r, st, sp, len);
@@ -473,10 +475,12 @@ inline t_double exact_second_half(const exact_path &path, t_double vel_ref, t_do
 
 // The step in full: every frame that is not a plain straight one. The output is the window's
 // mean: the end position, and the motion in the frame's second half and in the next half frame
-// relative to the speed at the instant.
-[[gnu::noinline]] inline t_double exact_step_general(bounce_state *x, bounce_motion &mo,
-                                                     exact_motion &em, t_int v,
-                                                     const exact_voice_input in) {
+// relative to the speed at the instant. Flattened: its steps inlined into one body, as one
+// function would be, keep the stretch loop's values in registers.
+[[gnu::noinline, gnu::flatten]] inline t_double exact_step_general(bounce_state *x,
+                                                                   bounce_motion &mo,
+                                                                   exact_motion &em, t_int v,
+                                                                   const exact_voice_input in) {
     exact_run r = exact_run_start(x, mo, em, v, in);
     exact_path &path = em.path[v];
     path.count = 0;
