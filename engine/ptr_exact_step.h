@@ -475,8 +475,8 @@ inline t_double exact_second_half(const exact_path &path, t_double vel_ref, t_do
 
 // The step in full: every frame that is not a plain straight one. The output is the window's
 // mean: the end position, and the motion in the frame's second half and in the next half frame
-// relative to the speed at the instant. Flattened: its steps inlined into one body, as one
-// function would be, keep the stretch loop's values in registers.
+// relative to the speed at the instant. Flattened, so that its steps compile as one body and
+// the stretch loop keeps its values in registers.
 [[gnu::noinline, gnu::flatten]] inline t_double exact_step_general(bounce_state *x,
                                                                    bounce_motion &mo,
                                                                    exact_motion &em, t_int v,
