@@ -114,218 +114,303 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
     return dv * (p * len - len * len * 0.5) + acc * (p * len * len * 0.5 - len * len * len / 3.0);
 }
 
-// The step in full: every frame that is not a plain straight one.
-[[gnu::noinline]] inline t_double exact_step_general(bounce_state *x, bounce_motion &mo,
-                                                     exact_motion &em, t_int v,
-                                                     const exact_voice_input in) {
-    const t_int n = mo.count;
+// One ball's run through the frame in time order: its values for the frame, where it stands and
+// which way it moves, the time reached, and the neighbours it is solved against.
+struct exact_run {
+    t_double grad, b; // the rising and the falling slope
+    t_double f0, fmax, t_free, cap_per_width;
+    t_double outer_lo, outer_hi;
+    // The ball below's path (none for the lowest voice) and its knot reached.
+    const exact_path *below;
+    int seg;
+    // The ball above, foreseen straight from above0 at above_vel per frame.
+    bool has_above;
+    t_double above0, above_vel;
+    // The turns the ball below sent up to this ball in the frame, and the next one to take.
+    const t_double *sent;
+    int sent_count, next_sent;
+    t_double pos;
+    int dir;
+    t_double s;
+    t_double t_end; // t at the end of the last stretch
+    t_double vel_end, acc_end;
+};
+
+// One stretch of the run: where it ends, and the ceiling and the floor at its start with their
+// moves per frame (and the floor's growth), smooth along it.
+struct exact_stretch {
+    t_double end;
+    t_double hi_s, hi_v;
+    t_double lo_s, lo_v, lo_a;
+};
+
+// The ball's move per frame at a stretch's start and its growth per frame.
+struct exact_speed {
+    t_double vel, acc;
+    t_double t_end; // t at the stretch's end
+};
+
+// Where the frame leaves the ball, what the next half frame starts from, and the moves per frame
+// it keeps for the next frame.
+struct exact_frame_end {
+    t_double pos;
+    int dir;
+    t_double vel_ref; // the speed at the instant, which the window's parts are taken against
+    t_double lo_end;  // the floor at the instant
+    t_double rise_end, fall_end;
+};
+
+// The ceiling at frame time s: the ball above, foreseen straight, at most the outer upper bound
+// (which it is where no ball is above).
+inline t_double exact_ceiling_at(const exact_run &r, t_double s) {
+    const t_double q = r.above0 + r.above_vel * s;
+    return q < r.outer_hi ? q : r.outer_hi;
+}
+
+// The floor at frame time s: the ball below on its knot reached, at least the outer lower bound.
+inline t_double exact_floor_at(const exact_run &r, t_double s) {
+    if (!r.below) return r.outer_lo;
+    const t_double p = exact_path_at(*r.below, r.seg, s);
+    return p > r.outer_lo ? p : r.outer_lo;
+}
+
+// The ball's values for the frame and its neighbours at the frame's start. A ball that starts
+// outside its range (a neighbour was clamped onto it) starts on the bound.
+[[gnu::always_inline]] inline exact_run exact_run_start(bounce_state *x, bounce_motion &mo,
+                                                        exact_motion &em, t_int v,
+                                                        const exact_voice_input &in) {
+    exact_run r;
     bounce_voice_memo &memo = x->memo[v];
-    const t_double grad = in.grad;
-    const t_double b = falling_slope(memo, grad);
-    const t_double f0 = in.f0;
+    r.grad = in.grad;
+    r.b = falling_slope(memo, r.grad);
+    r.f0 = in.f0;
+    r.fmax = in.fmax;
     const t_double srate = in.srate;
-    const t_double fmax = in.fmax;
     // The move per frame of each direction is (slope + slope) x t, t being f0 / srate, or
     // fmax x width / srate while the cap binds.
-    const t_double t_free = recall(memo.t, f0, [srate](t_double f) { return f / srate; });
-    const t_double cap_per_width = fmax / srate;
+    r.t_free = recall(memo.t, r.f0, [srate](t_double f) { return f / srate; });
+    r.cap_per_width = r.fmax / srate;
 
     // The kept fold of the plain step is of no use here: the ball starts where it stands.
     mo.fold_dir[v] = 0;
-    t_double pos = mo.ball[v];
-    int dir = mo.direction[v] == 1 ? 1 : -1;
+    r.pos = mo.ball[v];
+    r.dir = mo.direction[v] == 1 ? 1 : -1;
 
-    const t_double outer_lo = in.outer_lo, outer_hi = in.outer_hi;
-    const exact_path *below = v > 0 ? &em.path[v - 1] : nullptr;
-    const bool has_above = v + 1 < n;
-    t_double above0 = has_above ? mo.ball[v + 1] : outer_hi;
-    t_double above_vel =
-        has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
-    const auto upper_at = [&](t_double s) {
-        const t_double q = above0 + above_vel * s;
-        return q < outer_hi ? q : outer_hi;
-    };
-    int seg = 0;
-    const auto lower_at = [&](t_double s) {
-        if (!below) return outer_lo;
-        const t_double p = exact_path_at(*below, seg, s);
-        return p > outer_lo ? p : outer_lo;
-    };
+    r.outer_lo = in.outer_lo;
+    r.outer_hi = in.outer_hi;
+    r.below = v > 0 ? &em.path[v - 1] : nullptr;
+    r.seg = 0;
+    r.has_above = v + 1 < mo.count;
+    r.above0 = r.has_above ? mo.ball[v + 1] : r.outer_hi;
+    r.above_vel = r.has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
+    r.sent = em.sent[v];
+    r.sent_count = em.sent_count[v];
+    r.next_sent = 0;
 
-    exact_path &path = em.path[v];
-    const t_double *sent = em.sent[v];
-    const int sent_count = em.sent_count[v];
-    int next_sent = 0;
+    if (r.pos < exact_floor_at(r, 0.0)) r.pos = exact_floor_at(r, 0.0);
+    if (r.pos > exact_ceiling_at(r, 0.0)) r.pos = exact_ceiling_at(r, 0.0);
+    if (!std::isfinite(r.pos)) r.pos = r.outer_lo;
+    r.s = 0.0;
+    r.t_end = r.t_free;
+    r.vel_end = 0.0;
+    r.acc_end = 0.0;
+    return r;
+}
 
-    path.count = 0;
-
-    // A ball that starts outside its range (a neighbour was clamped onto it) starts on the bound.
-    if (pos < lower_at(0.0)) pos = lower_at(0.0);
-    if (pos > upper_at(0.0)) pos = upper_at(0.0);
-    if (!std::isfinite(pos)) pos = outer_lo;
-
-    t_double s = 0.0;
-    t_double t_end = t_free; // t at the end of the last stretch
-    t_double vel_end = 0.0, acc_end = 0.0;
-    // Runs the ball from s to `until` in time order, its knots into `knots`. In the frame
-    // (`frame`) it takes the turns sent up from below, sends turns up and turns the ball below;
-    // after it, everything is foreseen and nothing is sent.
-    const auto run = [&](t_double until, exact_path & knots, bool frame)
-        __attribute__((always_inline)) {
-        for (int stretch = 0; s < until && stretch < kExactMaxStretches; ++stretch) {
-            // A turn sent up from below at or before this time.
-            if (frame && next_sent < sent_count && sent[next_sent] <= s) {
-                dir = 1;
-                ++next_sent;
-                continue;
-            }
-            // The stretch ends at the next knot below, the next turn sent, or the end; the
-            // ceiling and the floor are smooth along it.
-            t_double end = until;
-            if (below) {
-                while (seg + 1 < below->count && below->k[seg + 1].s <= s)
-                    ++seg;
-                if (seg + 1 < below->count && below->k[seg + 1].s < end) end = below->k[seg + 1].s;
-            }
-            if (frame && next_sent < sent_count && sent[next_sent] < end) end = sent[next_sent];
-            // The ceiling along the stretch: the ball above, straight, until it reaches the outer
-            // upper bound, where the stretch ends; the floor: the ball below's parabola, or the
-            // outer lower bound.
-            t_double hi_s = outer_hi, hi_v = 0.0;
-            if (has_above) {
-                const t_double q = above0 + above_vel * s;
-                if (q < outer_hi) {
-                    hi_s = q;
-                    hi_v = above_vel;
-                    if (above_vel > 0.0 && q + above_vel * (end - s) > outer_hi)
-                        end = s + (outer_hi - q) / above_vel;
-                } else if (above_vel < 0.0 && q + above_vel * (end - s) < outer_hi) {
-                    end = s + (outer_hi - q) / above_vel;
-                }
-            }
-            t_double lo_s = outer_lo, lo_v = 0.0, lo_a = 0.0;
-            if (below) {
-                const t_double p = exact_path_at(*below, seg, s);
-                if (p > outer_lo) {
-                    lo_s = p;
-                    lo_v = exact_speed_at(*below, seg, s);
-                    lo_a = below->k[seg].acc;
-                }
-            }
-            const t_double len0 = end - s;
-            // The cap binds where fmax x width falls below f0. The width is taken straight along
-            // the stretch (the chord of a capped ball below); where it crosses the cap's width or
-            // the least width, the stretch ends.
-            const t_double slope2 = dir == 1 ? grad + grad : b + b;
-            t_double vel = slope2 * t_free, acc = 0.0;
-            const t_double w_a = hi_s - lo_s;
-            const t_double w_rate = hi_v - lo_v - lo_a * 0.5 * len0;
-            t_double w_b = w_a + w_rate * len0;
-            t_end = t_free;
-            if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
-                f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) [[unlikely]] {
-                const t_double w_cap = f0 / fmax;
-                for (const t_double edge : {w_cap, kExactLeastWidth}) {
-                    if ((w_a < edge) != (w_b < edge) && w_rate != 0.0) {
-                        const t_double c = s + (edge - w_a) / w_rate;
-                        // A crossing at the stretch's very start is the one that began it.
-                        if (c > s + kExactLeastStretch && c < end) {
-                            end = c;
-                            w_b = edge;
-                        }
-                    }
-                }
-                const t_double w_mid = (w_a + w_b) * 0.5;
-                if (w_mid < kExactLeastWidth) {
-                    vel = slope2 * (kExactLeastWidth * cap_per_width);
-                    t_end = kExactLeastWidth * cap_per_width;
-                } else if (w_mid < w_cap) {
-                    vel = slope2 * (w_a * cap_per_width);
-                    acc = slope2 * (w_rate * cap_per_width);
-                    t_end = w_b * cap_per_width;
-                }
-            }
-            exact_knot(knots, s, pos, vel, acc);
-            const t_double len = end - s;
-            // Meeting the bound ahead, the ceiling while rising, the floor while falling: the gap
-            // is a parabola along the stretch.
-            t_double g0, g1, g2;
-            if (dir == 1) {
-                g0 = hi_s - pos;
-                g1 = hi_v - vel;
-                g2 = -acc * 0.5;
-            } else {
-                g0 = pos - lo_s;
-                g1 = vel - lo_v;
-                g2 = (acc - lo_a) * 0.5;
-            }
-            const t_double d = exact_closing(g0, g1, g2, len);
-            if (d >= 0.0) {
-                const t_double at = s + d;
-                pos = pos + (vel + acc * 0.5 * d) * d;
-                if (dir == 1) {
-                    dir = -1;
-                    // The ball above, not the outer bound, was met: it turns up at the same time,
-                    // and is foreseen rising from there. The plain steps spare the top voice this,
-                    // but at a fine rate it turns all the same: the ball below, turning early, is
-                    // clamped onto where the top ball stood, which the top ball's move passes.
-                    if (has_above && above0 + above_vel * at < outer_hi) {
-                        if (frame && em.sent_count[v + 1] < kExactMaxSent)
-                            em.sent[v + 1][em.sent_count[v + 1]++] = at;
-                        if (above_vel < 0.0) {
-                            above0 = above0 + (above_vel - em.rise[v + 1]) * at;
-                            above_vel = em.rise[v + 1];
-                        }
-                    }
-                } else {
-                    dir = 1;
-                    // The ball below was met while it rose, and has not turned at this ball (it
-                    // sent no turn still to come): it should have turned down then, but has
-                    // stepped already. It turns now, as in the plain steps.
-                    if (frame && below && next_sent == sent_count &&
-                        exact_path_at(*below, seg, at) > outer_lo &&
-                        exact_speed_at(*below, seg, at) > 0.0 && below->end_vel > 0.0)
-                        mo.direction[v - 1] = -1;
-                }
-                s = at;
-                continue;
-            }
-            pos = pos + (vel + acc * 0.5 * len) * len;
-            vel_end = vel + acc * len;
-            acc_end = acc;
-            s = end;
+// The stretch from the run's time on: it ends at the next knot below, the next turn sent (in the
+// frame), the ceiling reaching the outer upper bound, or `until`.
+[[gnu::always_inline]] inline exact_stretch exact_stretch_from(exact_run &r, t_double until,
+                                                               bool frame) {
+    exact_stretch st;
+    st.end = until;
+    const t_double s = r.s;
+    if (r.below) {
+        while (r.seg + 1 < r.below->count && r.below->k[r.seg + 1].s <= s)
+            ++r.seg;
+        if (r.seg + 1 < r.below->count && r.below->k[r.seg + 1].s < st.end)
+            st.end = r.below->k[r.seg + 1].s;
+    }
+    if (frame && r.next_sent < r.sent_count && r.sent[r.next_sent] < st.end)
+        st.end = r.sent[r.next_sent];
+    // The ceiling: the ball above, straight, until it reaches the outer upper bound, where the
+    // stretch ends; the floor: the ball below's parabola, or the outer lower bound.
+    st.hi_s = r.outer_hi;
+    st.hi_v = 0.0;
+    if (r.has_above) {
+        const t_double q = r.above0 + r.above_vel * s;
+        if (q < r.outer_hi) {
+            st.hi_s = q;
+            st.hi_v = r.above_vel;
+            if (r.above_vel > 0.0 && q + r.above_vel * (st.end - s) > r.outer_hi)
+                st.end = s + (r.outer_hi - q) / r.above_vel;
+        } else if (r.above_vel < 0.0 && q + r.above_vel * (st.end - s) < r.outer_hi) {
+            st.end = s + (r.outer_hi - q) / r.above_vel;
         }
-    };
-    run(1.0, path, true);
-    em.sent_count[v] = 0;
+    }
+    st.lo_s = r.outer_lo;
+    st.lo_v = 0.0;
+    st.lo_a = 0.0;
+    if (r.below) {
+        const t_double p = exact_path_at(*r.below, r.seg, s);
+        if (p > r.outer_lo) {
+            st.lo_s = p;
+            st.lo_v = exact_speed_at(*r.below, r.seg, s);
+            st.lo_a = r.below->k[r.seg].acc;
+        }
+    }
+    return st;
+}
 
-    // Into the range it ends the frame in, as in the plain steps.
-    const t_double lo_end = below && mo.ball[v - 1] > outer_lo ? mo.ball[v - 1] : outer_lo;
-    if (pos > outer_hi) {
-        pos = outer_hi;
-        dir = -1;
+// The ball's speed along the stretch, and t at its end. The cap binds where fmax x width falls
+// below f0. The width is taken straight along the stretch (the chord of a capped ball below);
+// where it crosses the cap's width or the least width, the stretch ends.
+[[gnu::always_inline]] inline exact_speed exact_stretch_speed(const exact_run &r,
+                                                              exact_stretch &st) {
+    const t_double len0 = st.end - r.s;
+    const t_double slope2 = r.dir == 1 ? r.grad + r.grad : r.b + r.b;
+    exact_speed sp{slope2 * r.t_free, 0.0, r.t_free};
+    const t_double w_a = st.hi_s - st.lo_s;
+    const t_double w_rate = st.hi_v - st.lo_v - st.lo_a * 0.5 * len0;
+    t_double w_b = w_a + w_rate * len0;
+    const t_double f0 = r.f0, fmax = r.fmax;
+    if (f0 > fmax * (w_a > kExactLeastWidth ? w_a : kExactLeastWidth) ||
+        f0 > fmax * (w_b > kExactLeastWidth ? w_b : kExactLeastWidth)) [[unlikely]] {
+        const t_double w_cap = f0 / fmax;
+        for (const t_double edge : {w_cap, kExactLeastWidth}) {
+            if ((w_a < edge) != (w_b < edge) && w_rate != 0.0) {
+                const t_double c = r.s + (edge - w_a) / w_rate;
+                // A crossing at the stretch's very start is the one that began it.
+                if (c > r.s + kExactLeastStretch && c < st.end) {
+                    st.end = c;
+                    w_b = edge;
+                }
+            }
+        }
+        const t_double w_mid = (w_a + w_b) * 0.5;
+        if (w_mid < kExactLeastWidth) {
+            sp.vel = slope2 * (kExactLeastWidth * r.cap_per_width);
+            sp.t_end = kExactLeastWidth * r.cap_per_width;
+        } else if (w_mid < w_cap) {
+            sp.vel = slope2 * (w_a * r.cap_per_width);
+            sp.acc = slope2 * (w_rate * r.cap_per_width);
+            sp.t_end = w_b * r.cap_per_width;
+        }
     }
-    if (!(pos >= lo_end)) {
-        pos = lo_end;
-        dir = 1;
+    return sp;
+}
+
+// How far into the stretch (of length len) the ball meets the bound ahead, the ceiling while
+// rising, the floor while falling, or a negative number: the gap is a parabola along it.
+inline t_double exact_meeting(const exact_run &r, const exact_stretch &st, const exact_speed &sp,
+                              t_double len) {
+    t_double g0, g1, g2;
+    if (r.dir == 1) {
+        g0 = st.hi_s - r.pos;
+        g1 = st.hi_v - sp.vel;
+        g2 = -sp.acc * 0.5;
+    } else {
+        g0 = r.pos - st.lo_s;
+        g1 = sp.vel - st.lo_v;
+        g2 = (sp.acc - st.lo_a) * 0.5;
     }
-    const t_double rise_end = (grad + grad) * t_end, fall_end = (b + b) * t_end;
+    return exact_closing(g0, g1, g2, len);
+}
+
+// The ball turns where it met the bound ahead, at frame time `at`, and tells its neighbours.
+[[gnu::always_inline]] inline void exact_turn(exact_run &r, bounce_motion &mo, exact_motion &em,
+                                              t_int v, t_double at, bool frame) {
+    if (r.dir == 1) {
+        r.dir = -1;
+        // The ball above, not the outer bound, was met: it turns up at the same time, and is
+        // foreseen rising from there. The plain steps spare the top voice this, but at a fine
+        // rate it turns all the same: the ball below, turning early, is clamped onto where the
+        // top ball stood, which the top ball's move passes.
+        if (r.has_above && r.above0 + r.above_vel * at < r.outer_hi) {
+            if (frame && em.sent_count[v + 1] < kExactMaxSent)
+                em.sent[v + 1][em.sent_count[v + 1]++] = at;
+            if (r.above_vel < 0.0) {
+                r.above0 = r.above0 + (r.above_vel - em.rise[v + 1]) * at;
+                r.above_vel = em.rise[v + 1];
+            }
+        }
+        return;
+    }
+    r.dir = 1;
+    // The ball below was met while it rose, and has not turned at this ball (it sent no turn
+    // still to come): it should have turned down then, but has stepped already. It turns now, as
+    // in the plain steps.
+    if (frame && r.below && r.next_sent == r.sent_count &&
+        exact_path_at(*r.below, r.seg, at) > r.outer_lo &&
+        exact_speed_at(*r.below, r.seg, at) > 0.0 && r.below->end_vel > 0.0)
+        mo.direction[v - 1] = -1;
+}
+
+// Runs the ball from the run's time to `until` in time order, its knots into `knots`. In the
+// frame (`frame`) it takes the turns sent up from below, sends turns up and turns the ball below;
+// after it, everything is foreseen and nothing is sent.
+[[gnu::always_inline]] inline void exact_run_until(exact_run &r, bounce_motion &mo,
+                                                   exact_motion &em, t_int v, t_double until,
+                                                   exact_path &knots, bool frame) {
+    for (int stretch = 0; r.s < until && stretch < kExactMaxStretches; ++stretch) {
+        // A turn sent up from below at or before this time.
+        if (frame && r.next_sent < r.sent_count && r.sent[r.next_sent] <= r.s) {
+            r.dir = 1;
+            ++r.next_sent;
+            continue;
+        }
+        exact_stretch st = exact_stretch_from(r, until, frame);
+        const exact_speed sp = exact_stretch_speed(r, st);
+        r.t_end = sp.t_end;
+        exact_knot(knots, r.s, r.pos, sp.vel, sp.acc);
+        const t_double len = st.end - r.s;
+        const t_double d = exact_meeting(r, st, sp, len);
+        if (d >= 0.0) {
+            const t_double at = r.s + d;
+            r.pos = r.pos + (sp.vel + sp.acc * 0.5 * d) * d;
+            exact_turn(r, mo, em, v, at, frame);
+            r.s = at;
+            continue;
+        }
+        r.pos = r.pos + (sp.vel + sp.acc * 0.5 * len) * len;
+        r.vel_end = sp.vel + sp.acc * len;
+        r.acc_end = sp.acc;
+        r.s = st.end;
+    }
+}
+
+// Puts the ball into the range it ends the frame in, as in the plain steps, and ends its path
+// with the speed it goes on with.
+[[gnu::always_inline]] inline exact_frame_end exact_end_frame(exact_run &r, const bounce_motion &mo,
+                                                              t_int v, exact_path &path) {
+    exact_frame_end fe;
+    fe.lo_end = r.below && mo.ball[v - 1] > r.outer_lo ? mo.ball[v - 1] : r.outer_lo;
+    if (r.pos > r.outer_hi) {
+        r.pos = r.outer_hi;
+        r.dir = -1;
+    }
+    if (!(r.pos >= fe.lo_end)) {
+        r.pos = fe.lo_end;
+        r.dir = 1;
+    }
+    fe.rise_end = (r.grad + r.grad) * r.t_end;
+    fe.fall_end = (r.b + r.b) * r.t_end;
     // A turn at the very end of the frame, or a clamp, leaves the speed of the new direction.
-    if ((dir == 1) != (vel_end > 0.0) || s < 1.0) {
-        vel_end = dir == 1 ? rise_end : fall_end;
-        acc_end = 0.0;
+    if ((r.dir == 1) != (r.vel_end > 0.0) || r.s < 1.0) {
+        r.vel_end = r.dir == 1 ? fe.rise_end : fe.fall_end;
+        r.acc_end = 0.0;
     }
-    path.end_vel = vel_end;
-    path.end_acc = acc_end;
-    if (path.count == 0) exact_knot(path, 0.0, pos, vel_end, 0.0);
-    const t_double out_pos = pos;
-    const int out_dir = dir;
-    const t_double vel_ref = vel_end;
+    path.end_vel = r.vel_end;
+    path.end_acc = r.acc_end;
+    if (path.count == 0) exact_knot(path, 0.0, r.pos, r.vel_end, 0.0);
+    fe.pos = r.pos;
+    fe.dir = r.dir;
+    fe.vel_ref = r.vel_end;
+    return fe;
+}
 
-    // The window's mean: the end position, and the motion in the frame's second half and in the
-    // next half frame relative to the speed at the instant. The next half frame is foreseen:
-    // the ball below goes on from where it ended as it moved there, the ball above as foreseen.
-    t_double out = pos;
+// The window's mean up to the instant's end: `out` (the end position) with the motion in the
+// frame's second half relative to the speed at the instant.
+inline t_double exact_second_half(const exact_path &path, t_double vel_ref, t_double out) {
     for (int i = path.count - 1; i >= 0; --i) {
         const t_double a = path.k[i].s > 0.5 ? path.k[i].s : 0.5;
         const t_double e = i + 1 < path.count ? path.k[i + 1].s : 1.0;
@@ -336,176 +421,236 @@ inline t_double exact_window_part(t_double dv, t_double acc, t_double a, t_doubl
         }
         if (path.k[i].s <= 0.5) break;
     }
-    mo.ball[v] = out_pos;
-    mo.direction[v] = out_dir;
-    em.rise[v] = rise_end;
-    em.fall[v] = fall_end;
+    return out;
+}
 
-    // A straight next half frame (no cap, a straight ball below, no neighbour at the outer bounds)
-    // holds at most the turn where the ball meets its bound ahead, in closed form.
-    const t_double hi_1 = has_above ? above0 + above_vel : outer_hi;
-    const t_double hi_b = has_above ? above0 + above_vel * 1.5 : outer_hi;
-    const t_double lo_b = below ? lo_end + below->end_vel * 0.5 : outer_lo;
-    const t_double w_1 = hi_1 - lo_end, w_b = hi_b - lo_b;
-    if (acc_end == 0.0 &&
-        (!below || (below->end_acc == 0.0 && lo_end > outer_lo && lo_b > outer_lo)) &&
-        hi_1 <= outer_hi && hi_b <= outer_hi && w_1 > kExactLeastWidth && w_b > kExactLeastWidth &&
-        f0 <= fmax * w_1 && f0 <= fmax * w_b) [[likely]] {
-        const t_double gap_a = out_dir == 1 ? hi_1 - out_pos : out_pos - lo_end;
-        const t_double gap_b =
-            out_dir == 1 ? hi_b - (out_pos + vel_ref * 0.5) : out_pos + vel_ref * 0.5 - lo_b;
-        if (gap_b < 0.0) {
-            const t_double d = gap_a > 0.0 ? 0.5 * (gap_a / (gap_a - gap_b)) : 0.0;
-            out += exact_window_part((out_dir == 1 ? fall_end : rise_end) - vel_ref, 0.0, 1.0 + d,
-                                     1.5, 1.0);
-        }
-        return out;
+// A straight next half frame (no cap, a straight ball below, no neighbour at the outer bounds)
+// holds at most the turn where the ball meets its bound ahead, in closed form: adds its part to
+// `out`, or returns false where the next half frame is not straight.
+[[gnu::always_inline]] inline bool exact_ahead_straight(const exact_run &r,
+                                                        const exact_frame_end &fe, t_double &out) {
+    const t_double hi_1 = r.has_above ? r.above0 + r.above_vel : r.outer_hi;
+    const t_double hi_b = r.has_above ? r.above0 + r.above_vel * 1.5 : r.outer_hi;
+    const t_double lo_b = r.below ? fe.lo_end + r.below->end_vel * 0.5 : r.outer_lo;
+    const t_double w_1 = hi_1 - fe.lo_end, w_b = hi_b - lo_b;
+    if (!(r.acc_end == 0.0 &&
+          (!r.below || (r.below->end_acc == 0.0 && fe.lo_end > r.outer_lo && lo_b > r.outer_lo)) &&
+          hi_1 <= r.outer_hi && hi_b <= r.outer_hi && w_1 > kExactLeastWidth &&
+          w_b > kExactLeastWidth && r.f0 <= r.fmax * w_1 && r.f0 <= r.fmax * w_b)) [[unlikely]]
+        return false;
+    const t_double gap_a = fe.dir == 1 ? hi_1 - fe.pos : fe.pos - fe.lo_end;
+    const t_double gap_b =
+        fe.dir == 1 ? hi_b - (fe.pos + fe.vel_ref * 0.5) : fe.pos + fe.vel_ref * 0.5 - lo_b;
+    if (gap_b < 0.0) {
+        const t_double d = gap_a > 0.0 ? 0.5 * (gap_a / (gap_a - gap_b)) : 0.0;
+        out += exact_window_part((fe.dir == 1 ? fe.fall_end : fe.rise_end) - fe.vel_ref, 0.0,
+                                 1.0 + d, 1.5, 1.0);
     }
-    // Else the next half frame is solved as the frame was.
+    return true;
+}
+
+// The next half frame solved as the frame was: the ball below goes on from where it ended as it
+// moved there, the ball above as foreseen. Returns `out` with its part of the window's mean.
+[[gnu::always_inline]] inline t_double exact_ahead_solved(exact_run &r, bounce_motion &mo,
+                                                          exact_motion &em, t_int v,
+                                                          const exact_frame_end &fe, t_double out) {
     exact_path ahead, below_ahead;
     ahead.count = 0;
-    if (below) {
+    if (r.below) {
         below_ahead.count = 1;
-        below_ahead.k[0] = {1.0, lo_end, below->end_vel, below->end_acc};
-        below = &below_ahead;
-        seg = 0;
+        below_ahead.k[0] = {1.0, fe.lo_end, r.below->end_vel, r.below->end_acc};
+        r.below = &below_ahead;
+        r.seg = 0;
     }
-    s = 1.0;
-    run(1.5, ahead, false);
+    r.s = 1.0;
+    exact_run_until(r, mo, em, v, 1.5, ahead, false);
     for (int i = 0; i < ahead.count; ++i) {
         const t_double e = i + 1 < ahead.count ? ahead.k[i + 1].s : 1.5;
-        const t_double dv = ahead.k[i].vel - vel_ref;
+        const t_double dv = ahead.k[i].vel - fe.vel_ref;
         if (e > ahead.k[i].s && (dv != 0.0 || ahead.k[i].acc != 0.0))
             out += exact_window_part(dv, ahead.k[i].acc, ahead.k[i].s, e, 1.0);
     }
     return out;
-    mo.ball[v] = out_pos;
-    mo.direction[v] = out_dir;
-    em.rise[v] = rise_end;
-    em.fall[v] = fall_end;
-    return out;
 }
 
-// Moves the ball of voice v (of two or more) by one frame and returns its sample.
+// The step in full: every frame that is not a plain straight one. The output is the window's
+// mean: the end position, and the motion in the frame's second half and in the next half frame
+// relative to the speed at the instant. Flattened, so that its steps compile as one body and
+// the stretch loop keeps its values in registers.
+[[gnu::noinline, gnu::flatten]] inline t_double exact_step_general(bounce_state *x,
+                                                                   bounce_motion &mo,
+                                                                   exact_motion &em, t_int v,
+                                                                   const exact_voice_input in) {
+    exact_run r = exact_run_start(x, mo, em, v, in);
+    exact_path &path = em.path[v];
+    path.count = 0;
+    exact_run_until(r, mo, em, v, 1.0, path, true);
+    em.sent_count[v] = 0;
+    const exact_frame_end fe = exact_end_frame(r, mo, v, path);
+    t_double out = exact_second_half(path, fe.vel_ref, fe.pos);
+    mo.ball[v] = fe.pos;
+    mo.direction[v] = fe.dir;
+    em.rise[v] = fe.rise_end;
+    em.fall[v] = fe.fall_end;
+    if (exact_ahead_straight(r, fe, out)) [[likely]]
+        return out;
+    return exact_ahead_solved(r, mo, em, v, fe, out);
+}
+
+// A ball's frame as the quick tests see it: its moves per frame, where it stands and which way it
+// moves, the ball above foreseen straight to the window's end, and the ball below's path.
+struct exact_quick {
+    const exact_path *below;
+    t_double rise, fall, pos, vel;
+    bool rising;
+    t_double hi_a, hi_v, hi_b; // the ceiling at the frame's start, its move, at the window's end
+};
+
+[[gnu::always_inline]] inline exact_quick exact_quick_of(bounce_state *x, const bounce_motion &mo,
+                                                         exact_motion &em, t_int v,
+                                                         const exact_voice_input &in) {
+    exact_quick q;
+    q.below = v > 0 ? &em.path[v - 1] : nullptr;
+    bounce_voice_memo &memo = x->memo[v];
+    const t_double grad = in.grad;
+    const t_double srate = in.srate;
+    const t_double t_free = recall(memo.t, in.f0, [srate](t_double f) { return f / srate; });
+    q.rise = (grad + grad) * t_free;
+    q.fall = (falling_slope(memo, grad) * 2.0) * t_free;
+    q.pos = mo.ball[v];
+    q.rising = mo.direction[v] == 1;
+    q.vel = q.rising ? q.rise : q.fall;
+    const bool has_above = v + 1 < mo.count;
+    q.hi_a = has_above ? mo.ball[v + 1] : in.outer_hi;
+    q.hi_v = has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
+    q.hi_b = q.hi_a + q.hi_v * 1.5;
+    return q;
+}
+
+// Most frames: no turn sent, a ball below that went straight, and up to the window's end no cap,
+// no bound met and no neighbour at the outer bounds. The ball goes straight on: its sample into
+// `out`, or false where the frame is not such a one.
+[[gnu::always_inline]] inline bool exact_straight_frame(const exact_quick &q, bounce_motion &mo,
+                                                        exact_motion &em, t_int v,
+                                                        const exact_voice_input &in,
+                                                        t_double &out) {
+    const exact_path *below = q.below;
+    // A path always has its first knot, at 0.
+    const t_double lo_a = below ? below->k[0].y : in.outer_lo;
+    const t_double lo_v = below ? below->k[0].vel : 0.0;
+    const bool straight_below = !below || ((below->count == 1) & (below->k[0].acc == 0.0));
+    const t_double lo_b = lo_a + lo_v * 1.5;
+    const t_double end = q.pos + q.vel;
+    const t_double ahead = q.pos + q.vel * 1.5;
+    const t_double gap_1 = q.rising ? q.hi_a + q.hi_v - end : end - (lo_a + lo_v);
+    const t_double gap_b = q.rising ? q.hi_b - ahead : ahead - lo_b;
+    // One branch for all the tests: each alone is unpredictable enough to cost more. The range's
+    // edges, its width and the cap are tested at the frame's start and at the window's end
+    // together.
+    const exact_pair lo = exact_pair::of(lo_a, lo_b), hi = exact_pair::of(q.hi_a, q.hi_b);
+    const exact_pair w = hi - lo;
+    const exact_pair pairs_hold = (exact_pair::both(in.outer_lo) <= lo) &
+                                  (hi <= exact_pair::both(in.outer_hi)) &
+                                  (exact_pair::of(lo_a, q.pos) <= exact_pair::of(q.pos, q.hi_a)) &
+                                  (exact_pair::both(kExactLeastWidth) < w) &
+                                  (exact_pair::both(in.f0) <= exact_pair::both(in.fmax) * w);
+    const bool straight =
+        (em.sent_count[v] == 0) & straight_below & (gap_1 > 0.0) & pairs_hold.all();
+    if (!straight) [[unlikely]]
+        return false;
+    exact_path &path = em.path[v];
+    path.count = 1;
+    path.k[0] = {0.0, q.pos, q.vel, 0.0};
+    path.end_vel = q.vel;
+    path.end_acc = 0.0;
+    mo.ball[v] = end;
+    em.rise[v] = q.rise;
+    em.fall[v] = q.fall;
+    out = end;
+    // A turn foreseen in the next half frame: its corner's part of the window's mean.
+    if (gap_b <= 0.0) [[unlikely]] {
+        const t_double d = 0.5 * (gap_1 / (gap_1 - gap_b));
+        const t_double r = 0.5 - d;
+        out = end + ((q.rising ? q.fall : q.rise) - q.vel) * (r * r * 0.5);
+    }
+    return true;
+}
+
+// A ball below that turned in the frame, on straight stretches, and this ball meeting nothing, or
+// only the turn the ball below sent up: the gap and the width are least at a knot below or at an
+// end. Its sample into `out`, or false where the frame is not such a one.
+[[gnu::always_inline]] inline bool exact_bent_below_frame(const exact_quick &q, bounce_motion &mo,
+                                                          exact_motion &em, t_int v,
+                                                          const exact_voice_input &in,
+                                                          t_double &out) {
+    const exact_path *below = q.below;
+    if (!(below && below->count > 1 && below->count <= kExactBentKnots && em.sent_count[v] <= 1 &&
+          below->end_acc == 0.0))
+        return false;
+    // A falling ball sent up turns at that time; a rising one goes on.
+    const bool turns = em.sent_count[v] == 1 && !q.rising;
+    const t_double at = turns ? em.sent[v][0] : 1.0;
+    const t_double turn_y = q.pos + q.vel * at;
+    const t_double vel_1 = turns ? q.rise : q.vel;
+    const bool rising_1 = q.rising || turns;
+    const t_double end_1 = turn_y + vel_1 * (1.0 - at);
+    const t_double ahead_1 = end_1 + vel_1 * 0.5;
+    const t_double lo_1 = mo.ball[v - 1];
+    const t_double lo_e = lo_1 + below->end_vel * 0.5;
+    const t_double hi_1 = q.hi_a + q.hi_v;
+    const t_double w_1 = hi_1 - lo_1, w_e = q.hi_b - lo_e;
+    const t_double gap_end = rising_1 ? hi_1 - end_1 : end_1 - lo_1;
+    const t_double gap_ahead = rising_1 ? q.hi_b - ahead_1 : ahead_1 - lo_e;
+    bool quiet = (at >= 0.0) & (at <= 1.0) & (q.hi_a <= in.outer_hi) & (q.hi_b <= in.outer_hi) &
+                 (q.pos <= q.hi_a) & (lo_1 >= in.outer_lo) & (lo_e >= in.outer_lo) &
+                 (gap_end > 0.0) & (w_1 > kExactLeastWidth) & (w_e > kExactLeastWidth) &
+                 (in.f0 <= in.fmax * w_1) & (in.f0 <= in.fmax * w_e);
+    // Falling, the ball must stay clear of the ball below up to its turn (where the two meet, so
+    // a knot there is not tested).
+    const t_double clear_until = turns ? at * (1.0 - 1e-9) : 1.0;
+    for (int i = 0; i < below->count; ++i) {
+        const exact_knot_at &k = below->k[i];
+        const t_double w = q.hi_a + q.hi_v * k.s - k.y;
+        const bool falling_here = !q.rising && k.s < clear_until;
+        quiet = quiet & (k.acc == 0.0) & (k.y >= in.outer_lo) & (w > kExactLeastWidth) &
+                (in.f0 <= in.fmax * w) & (!falling_here | (q.pos + q.vel * k.s - k.y > 0.0));
+    }
+    if (!quiet) return false;
+    exact_path &path = em.path[v];
+    path.count = turns ? 2 : 1;
+    path.k[0] = {0.0, q.pos, q.vel, 0.0};
+    path.k[1] = {at, turn_y, vel_1, 0.0};
+    path.end_vel = vel_1;
+    path.end_acc = 0.0;
+    mo.ball[v] = end_1;
+    mo.direction[v] = rising_1 ? 1 : -1;
+    em.rise[v] = q.rise;
+    em.fall[v] = q.fall;
+    em.sent_count[v] = 0;
+    out = end_1;
+    // The turn's corner where it lies in the frame's second half.
+    if (turns && at > 0.5) {
+        const t_double r = at - 0.5;
+        out += (q.rise - q.fall) * (r * r * 0.5);
+    }
+    // A turn foreseen in the next half frame.
+    if (gap_ahead <= 0.0) {
+        const t_double d = 0.5 * (gap_end / (gap_end - gap_ahead));
+        const t_double r = 0.5 - d;
+        out += ((rising_1 ? q.fall : q.rise) - vel_1) * (r * r * 0.5);
+    }
+    return true;
+}
+
+// Moves the ball of voice v (of two or more) by one frame and returns its sample: the quick
+// tests first, then the step in full.
 [[gnu::always_inline]] inline t_double bounce_ptr_exact_step(bounce_state *x, bounce_motion &mo,
                                                              exact_motion &em, t_int v,
                                                              const exact_voice_input &in) {
-    // Most frames: no turn sent, a ball below that went straight, and up to the window's end no
-    // cap, no bound met and no neighbour at the outer bounds. The ball goes straight on.
-    const exact_path *below = v > 0 ? &em.path[v - 1] : nullptr;
-    {
-        bounce_voice_memo &memo = x->memo[v];
-        const t_double grad = in.grad;
-        const t_double srate = in.srate;
-        const t_double t_free = recall(memo.t, in.f0, [srate](t_double f) { return f / srate; });
-        const t_double rise = (grad + grad) * t_free;
-        const t_double fall = (falling_slope(memo, grad) * 2.0) * t_free;
-        const t_double pos = mo.ball[v];
-        const bool rising = mo.direction[v] == 1;
-        const t_double vel = rising ? rise : fall;
-        const bool has_above = v + 1 < mo.count;
-        const t_double hi_a = has_above ? mo.ball[v + 1] : in.outer_hi;
-        const t_double hi_v =
-            has_above ? (mo.direction[v + 1] == 1 ? em.rise[v + 1] : em.fall[v + 1]) : 0.0;
-        // A path always has its first knot, at 0.
-        const t_double lo_a = below ? below->k[0].y : in.outer_lo;
-        const t_double lo_v = below ? below->k[0].vel : 0.0;
-        const bool straight_below = !below || ((below->count == 1) & (below->k[0].acc == 0.0));
-        const t_double lo_b = lo_a + lo_v * 1.5;
-        const t_double hi_b = hi_a + hi_v * 1.5;
-        const t_double end = pos + vel;
-        const t_double ahead = pos + vel * 1.5;
-        const t_double gap_1 = rising ? hi_a + hi_v - end : end - (lo_a + lo_v);
-        const t_double gap_b = rising ? hi_b - ahead : ahead - lo_b;
-        // One branch for all the tests: each alone is unpredictable enough to cost more. The
-        // range's edges, its width and the cap are tested at the frame's start and at the
-        // window's end together.
-        const exact_pair lo = exact_pair::of(lo_a, lo_b), hi = exact_pair::of(hi_a, hi_b);
-        const exact_pair w = hi - lo;
-        const exact_pair pairs_hold = (exact_pair::both(in.outer_lo) <= lo) &
-                                      (hi <= exact_pair::both(in.outer_hi)) &
-                                      (exact_pair::of(lo_a, pos) <= exact_pair::of(pos, hi_a)) &
-                                      (exact_pair::both(kExactLeastWidth) < w) &
-                                      (exact_pair::both(in.f0) <= exact_pair::both(in.fmax) * w);
-        const bool straight =
-            (em.sent_count[v] == 0) & straight_below & (gap_1 > 0.0) & pairs_hold.all();
-        if (straight) [[likely]] {
-            exact_path &path = em.path[v];
-            path.count = 1;
-            path.k[0] = {0.0, pos, vel, 0.0};
-            path.end_vel = vel;
-            path.end_acc = 0.0;
-            mo.ball[v] = end;
-            em.rise[v] = rise;
-            em.fall[v] = fall;
-            // A turn foreseen in the next half frame: its corner's part of the window's mean.
-            if (gap_b <= 0.0) [[unlikely]] {
-                const t_double d = 0.5 * (gap_1 / (gap_1 - gap_b));
-                const t_double r = 0.5 - d;
-                return end + ((rising ? fall : rise) - vel) * (r * r * 0.5);
-            }
-            return end;
-        }
-        // A ball below that turned in the frame, on straight stretches, and this ball meeting
-        // nothing, or only the turn the ball below sent up: the gap and the width are least at a
-        // knot below or at an end.
-        if (below && below->count > 1 && below->count <= kExactBentKnots && em.sent_count[v] <= 1 &&
-            below->end_acc == 0.0) {
-            // A falling ball sent up turns at that time; a rising one goes on.
-            const bool turns = em.sent_count[v] == 1 && !rising;
-            const t_double at = turns ? em.sent[v][0] : 1.0;
-            const t_double turn_y = pos + vel * at;
-            const t_double vel_1 = turns ? rise : vel;
-            const bool rising_1 = rising || turns;
-            const t_double end_1 = turn_y + vel_1 * (1.0 - at);
-            const t_double ahead_1 = end_1 + vel_1 * 0.5;
-            const t_double lo_1 = mo.ball[v - 1];
-            const t_double lo_e = lo_1 + below->end_vel * 0.5;
-            const t_double hi_1 = hi_a + hi_v;
-            const t_double w_1 = hi_1 - lo_1, w_e = hi_b - lo_e;
-            const t_double gap_end = rising_1 ? hi_1 - end_1 : end_1 - lo_1;
-            const t_double gap_ahead = rising_1 ? hi_b - ahead_1 : ahead_1 - lo_e;
-            bool quiet = (at >= 0.0) & (at <= 1.0) & (hi_a <= in.outer_hi) & (hi_b <= in.outer_hi) &
-                         (pos <= hi_a) & (lo_1 >= in.outer_lo) & (lo_e >= in.outer_lo) &
-                         (gap_end > 0.0) & (w_1 > kExactLeastWidth) & (w_e > kExactLeastWidth) &
-                         (in.f0 <= in.fmax * w_1) & (in.f0 <= in.fmax * w_e);
-            // Falling, the ball must stay clear of the ball below up to its turn (where the two
-            // meet, so a knot there is not tested).
-            const t_double clear_until = turns ? at * (1.0 - 1e-9) : 1.0;
-            for (int i = 0; i < below->count; ++i) {
-                const exact_knot_at &k = below->k[i];
-                const t_double w = hi_a + hi_v * k.s - k.y;
-                const bool falling_here = !rising && k.s < clear_until;
-                quiet = quiet & (k.acc == 0.0) & (k.y >= in.outer_lo) & (w > kExactLeastWidth) &
-                        (in.f0 <= in.fmax * w) & (!falling_here | (pos + vel * k.s - k.y > 0.0));
-            }
-            if (quiet) {
-                exact_path &path = em.path[v];
-                path.count = turns ? 2 : 1;
-                path.k[0] = {0.0, pos, vel, 0.0};
-                path.k[1] = {at, turn_y, vel_1, 0.0};
-                path.end_vel = vel_1;
-                path.end_acc = 0.0;
-                mo.ball[v] = end_1;
-                mo.direction[v] = rising_1 ? 1 : -1;
-                em.rise[v] = rise;
-                em.fall[v] = fall;
-                em.sent_count[v] = 0;
-                t_double out = end_1;
-                // The turn's corner where it lies in the frame's second half.
-                if (turns && at > 0.5) {
-                    const t_double r = at - 0.5;
-                    out += (rise - fall) * (r * r * 0.5);
-                }
-                // A turn foreseen in the next half frame.
-                if (gap_ahead <= 0.0) {
-                    const t_double d = 0.5 * (gap_end / (gap_end - gap_ahead));
-                    const t_double r = 0.5 - d;
-                    out += ((rising_1 ? fall : rise) - vel_1) * (r * r * 0.5);
-                }
-                return out;
-            }
-        }
-    }
+    const exact_quick q = exact_quick_of(x, mo, em, v, in);
+    t_double out;
+    if (exact_straight_frame(q, mo, em, v, in, out)) [[likely]]
+        return out;
+    if (exact_bent_below_frame(q, mo, em, v, in, out)) return out;
     return exact_step_general(x, mo, em, v, in);
 }
