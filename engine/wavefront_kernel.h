@@ -326,8 +326,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // b; 4 limit_k and the margin of the limiter's test; the fold-back ratios at the upper and the
     // lower bound): per frame from a symmetry signal, or from the rows, read where they are used
     // so that they hold no register in between.
+    // A value_slopes holds the fold-back ratio of its lane's direction only (the one the step
+    // reads): one division where the rows hold both.
     struct value_slopes {
-        vd a_, b_, amb_, bma_, apb_, lk4_, margin_, rup_, rdn_;
+        vd a_, b_, amb_, bma_, apb_, lk4_, margin_, ratio_;
         [[gnu::always_inline]] vd a() const { return a_; }
         [[gnu::always_inline]] vd b() const { return b_; }
         [[gnu::always_inline]] vd amb() const { return amb_; }
@@ -335,8 +337,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         [[gnu::always_inline]] vd apb() const { return apb_; }
         [[gnu::always_inline]] vd lk4() const { return lk4_; }
         [[gnu::always_inline]] vd margin() const { return margin_; }
-        [[gnu::always_inline]] vd rup() const { return rup_; }
-        [[gnu::always_inline]] vd rdn() const { return rdn_; }
+        [[gnu::always_inline]] vd ratio(vd) const { return ratio_; }
     };
     struct row_slopes {
         const t_double *at; // the lane vector's place in the first field of the rows
@@ -350,21 +351,28 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         [[gnu::always_inline]] vd apb() const { return row(wf_apb); }
         [[gnu::always_inline]] vd lk4() const { return row(wf_lk4); }
         [[gnu::always_inline]] vd margin() const { return row(wf_margin); }
-        [[gnu::always_inline]] vd rup() const { return row(wf_rup); }
-        [[gnu::always_inline]] vd rdn() const { return row(wf_rdn); }
+        [[gnu::always_inline]] vd ratio(vd r0) const {
+            return V::blend(r0, row(wf_rup), row(wf_rdn));
+        }
     };
     using lane_slopes = std::conditional_t<SYM, value_slopes, row_slopes>;
     [[gnu::always_inline]] inline row_slopes stored_slopes(int p, int j) const {
         return {&rows[p * S + (j - 1) * W]};
     }
-    // The slopes of gradient input a, with the divisions of the plain loop's memos.
-    [[gnu::always_inline]] static value_slopes slopes_of(vd a) {
-        const vd one = V::set1(1.0), two = V::set1(2.0);
+    // The slopes of gradient input a for lanes moving in direction r0, with the divisions of
+    // the plain loop's memos: limit_k = a / (a - 1) is -b to the bit (a quotient's rounding is
+    // symmetric in its sign), and the fold-back ratio of each lane's direction is one division
+    // of the operands it picks.
+    [[gnu::always_inline]] static value_slopes slopes_of(vd a, vd r0) {
+        const vd one = V::set1(1.0), two = V::set1(2.0), sign_bit = V::set1(-0.0);
         const vd am1 = V::sub(a, one);
-        const vd b = V::div(V::xor_(a, V::set1(-0.0)), am1);
+        const vd b = V::div(V::xor_(a, sign_bit), am1);
         const vd above = V::lt(two, a);
-        const vd k = V::blend(above, a, V::blend(V::eq(a, two), one, V::div(a, am1)));
-        const vd rup = MODE == 0 ? V::div(V::set1(-1.0), am1) : V::div(b, a);
+        const vd k = V::blend(above, a, V::blend(V::eq(a, two), one, V::xor_(b, sign_bit)));
+        // Rising: b / a (mode 1) or -1 / (a - 1) (mode 0); falling: a / b.
+        const vd up_num = MODE == 0 ? V::set1(-1.0) : b;
+        const vd up_den = MODE == 0 ? am1 : a;
+        const vd ratio = V::div(V::blend(r0, up_num, a), V::blend(r0, up_den, b));
         return {a,
                 b,
                 V::sub(a, b),
@@ -372,8 +380,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 V::add(a, b),
                 V::mul(k, V::set1(4.0)),
                 V::blend(above, V::set1(kTightLimiterMargin), V::set1(kLimiterMargin)),
-                rup,
-                V::div(a, b)};
+                ratio};
     }
     [[gnu::always_inline]] inline corner_parts stored_parts(int p, int j, vd r0) const {
         return {V::blend(r0, c(wf_up_denom, p, j), c(wf_dn_denom, p, j)),
@@ -597,7 +604,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             }
             const vd t = frame_t(input, w.width);
             if constexpr (SYM) {
-                w.g = slopes_of(symmetry_input<MASKED>(P, j, h));
+                w.g = slopes_of(symmetry_input<MASKED>(P, j, h), w.r0);
                 // A symmetry that is not a number is the plain code's to limit.
                 w.rare = V::or_(w.rare, V::neq(w.g.a(), w.g.a()));
                 if constexpr (ST) {
@@ -674,7 +681,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         const vd turn = V::or_(w.u, w.d);
         w.rare = V::or_(w.rare, V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
         w.bound = V::blend(w.r0, w.hi, w.lo);
-        const vd folded = motion_fold<V>(w.pos, w.bound, V::blend(w.r0, w.g.rup(), w.g.rdn()));
+        const vd folded = motion_fold<V>(w.pos, w.bound, w.g.ratio(w.r0));
         const vd q = V::blend(turn, folded, w.pos);
         w.nb = V::min(w.hi, V::max(w.lo, q));
         w.nr = V::xor_(w.r0, turn);
@@ -723,7 +730,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         // With the matrix, the frequency as the step modulated it.
         const vd t = FM ? frame_t(V::load(r.f0_in), x.width) : lane_t<P>(j, h, x.width);
         x.rare = V::zero();
-        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t));
+        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t), x.r0);
         const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
         x.move = motion_move<V>(slope, t);
         x.gt = x.bt = motion_half<V>(slope, t);
