@@ -465,6 +465,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         vd u, d, hu, hd; // turns up and down; those the kernel's corners take
         vd sample, corner, active;
         vd f0_in; // with FM: the modulated frequency
+        vd t;     // with a frequency signal: the step's t
         int rare_lanes_set;
     };
     using lane_step = lane_step_of<lane_slopes>;
@@ -510,6 +511,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 w.u = V::and_(w.u, w.active);
                 w.d = V::and_(w.d, w.active);
             }
+            limit_in_step<P>(m, j, h, slot, w);
             rare_of<P>(m, j, s, w);
             commit<P, MASKED>(m, j, w, up[j], dn[j]);
             if constexpr (FM) {
@@ -602,7 +604,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 input = modulated<P>(j, h, input);
                 w.f0_in = input;
             }
-            const vd t = frame_t(input, w.width);
+            const vd t = w.t = frame_t(input, w.width);
             if constexpr (SYM) {
                 w.g = slopes_of(symmetry_input<MASKED>(P, j, h), w.r0);
                 // A symmetry that is not a number is the plain code's to limit.
@@ -763,6 +765,60 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         put(r.dn, x.d);
         V::store(r.rare, V::andnot(take, rare));
         return V::movemask(V::andnot(take, rare));
+    }
+
+    // The rare lanes that break no premise but the limiter's, stepped in the vector in the step
+    // itself, as limit_rare steps them: a symmetry away from one half makes them common (the
+    // upper voices' ranges are narrow for their moves), and a call with its state through
+    // memory lengthens the chain from one group's balls to the next. They are rare no more.
+    template <int P>
+    [[gnu::always_inline]] inline void limit_in_step(const motion &m, int j, long h, int slot,
+                                                     lane_step &w) {
+        if (!V::movemask(w.rare)) return;
+        const vd a = w.g.a();
+        vd start = w.b0;
+        if constexpr (MODE == 1) {
+            const vd f = m.fold[P][j];
+            const vd match = V::andnot(V::xor_(m.fold_rising[P][j], w.r0), V::ord(f, f));
+            start = V::blend(match, f, w.b0);
+        }
+        const vd other = V::or_(V::or_(V::lt(w.width, V::set1(kLeastWidth)), V::neq(a, a)),
+                                V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
+        vd take = V::andnot(other, w.rare);
+        if (!V::movemask(take)) return;
+        const vd t = SIG ? w.t : lane_t<P>(j, h, w.width);
+        lane_step_of<value_slopes> x;
+        x.b0 = w.b0;
+        x.r0 = w.r0;
+        x.lo = w.lo;
+        x.hi = w.hi;
+        x.width = w.width;
+        x.rare = V::zero();
+        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t), x.r0);
+        const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
+        x.move = motion_move<V>(slope, t);
+        x.gt = x.bt = motion_half<V>(slope, t);
+        if constexpr (CI) x.parts = parts_at(x.g, x.r0, t);
+        const vd most = V::max(x.g.a(), V::xor_(x.g.b(), V::set1(-0.0)));
+        take =
+            V::and_(take, V::le(V::mul(motion_move<V>(most, t), V::set1(kLimiterMargin)), x.width));
+        motion_of<P>(m, j, x);
+        if constexpr (ST && !SYM) take = V::andnot(V::or_(x.u, x.d), take);
+        if (!V::movemask(take)) return;
+        if constexpr (ST && SYM) {
+            t_double *const a_at = &staged_a[P][slot][(j - 1) * W];
+            t_double *const b_at = &staged_b[P][slot][(j - 1) * W];
+            V::store(a_at, V::blend(take, x.g.a(), V::load(a_at)));
+            V::store(b_at, V::blend(take, x.g.b(), V::load(b_at)));
+        }
+        w.nb = V::blend(take, x.nb, w.nb);
+        w.nr = V::blend(take, x.nr, w.nr);
+        w.nf = V::blend(take, x.nf, w.nf);
+        w.sample = V::blend(take, x.sample, w.sample);
+        w.corner = V::blend(take, x.corner, w.corner);
+        w.u = V::blend(take, x.u, w.u);
+        w.d = V::blend(take, x.d, w.d);
+        w.rare = V::andnot(take, w.rare);
     }
 
     // Each lane's t at its frame: the frame's with a signal (as the step stored it); else the
