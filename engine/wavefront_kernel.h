@@ -68,11 +68,16 @@ constexpr t_double kPaddingGradient = 2.0;
 // MODE 0 shaper, 1 PTR; IN: what is read per frame, 0 nothing (stored values), 1 the frequencies
 // (some voice has a frequency signal), 2 the frequencies, the gradients and the outer bounds
 // (some voice has a moving symmetry signal), 3 the outer bounds (a bound signal moves), 4 the
-// frequencies and the outer bounds, 5 the frequencies modulated by the matrix; A: the groups (2 or
-// 3, more for some matrices); N0, N1, N2: vectors of each group (N0 the most).
+// frequencies and the outer bounds, 5 the frequencies modulated by the matrix, 6 nothing, for
+// gradients other than 2 (LIM below); A: the groups (2 or 3, more for some matrices); N0, N1, N2:
+// vectors of each group (N0 the most).
 template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kernel {
     static constexpr bool SIG = IN == 1 || IN == 2 || IN == 4 || IN == 5, SYM = IN == 2,
                           BND = IN >= 2 && IN <= 4, FM = IN == 5;
+    // The lanes only the limiter makes rare stepped within the step (limit_in_step): where
+    // symmetries away from one half make them common. Elsewhere the code it adds to the step
+    // costs more than it saves.
+    static constexpr bool LIM = IN == 2 || IN == 6;
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;
@@ -511,8 +516,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 w.u = V::and_(w.u, w.active);
                 w.d = V::and_(w.d, w.active);
             }
-            limit_in_step<P>(m, j, h, slot, w);
-            rare_of<P>(m, j, s, w);
+            rare_of<P>(m, j, s, slot, w);
             commit<P, MASKED>(m, j, w, up[j], dn[j]);
             if constexpr (FM) {
                 if (fm_sources[P][j]) ring_store<P>(j, h, w.nb);
@@ -774,7 +778,6 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     template <int P>
     [[gnu::always_inline]] inline void limit_in_step(const motion &m, int j, long h, int slot,
                                                      lane_step &w) {
-        if (!V::movemask(w.rare)) return;
         const vd a = w.g.a();
         vd start = w.b0;
         if constexpr (MODE == 1) {
@@ -839,11 +842,19 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     // The rare lanes through the plain code, in place of what the vector made of them.
     template <int P>
-    [[gnu::always_inline]] inline void rare_of(const motion &m, int j, long s, lane_step &w) {
+    [[gnu::always_inline]] inline void rare_of(const motion &m, int j, long s, int slot,
+                                               lane_step &w) {
         const auto &fold_rising = m.fold_rising;
         w.hu = w.u;
         w.hd = w.d;
         w.rare_lanes_set = 0;
+        if constexpr (LIM) {
+            if (!V::movemask(w.rare)) [[likely]]
+                return;
+            limit_in_step<P>(m, j, s / A, slot, w);
+            w.hu = w.u;
+            w.hd = w.d;
+        }
         if (const int lanes = V::movemask(w.rare)) {
             rare_lanes r;
             V::store(r.lo, w.lo);
