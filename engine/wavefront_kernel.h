@@ -119,6 +119,11 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     std::uintptr_t out_at[A][NX][W];
     const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[A][NX][W];
+    // The lanes of a vector with a frequency signal, as bits; the stored frequencies (padding
+    // where no voice) and their t before the cap.
+    int hz_lanes[A][NX];
+    alignas(32) t_double hz_stored[A][NX][W];
+    alignas(32) t_double t_stored[A][NX][W];
     // With SYM: a symmetry signal, or the stored gradient (mask 0, and lane bits clear).
     const t_double *symm_at[A][NX][W];
     long symm_mask[A][NX][W];
@@ -192,6 +197,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     }
                 }
                 valid_lanes[p][j] = 0;
+                hz_lanes[p][j] = 0;
                 if constexpr (FM) fm_lanes[p][j] = fm_sources[p][j] = 0;
                 hist_turn[p][j] = 0;
             }
@@ -220,11 +226,21 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (SIG) {
                 hz_mask[p][j][l] = wv.hz ? -1 : 0;
                 hz_at[p][j][l] = wv.hz ? wv.hz : &cache.voice[v].f0;
+                if (wv.hz) hz_lanes[p][j] |= 1 << l;
             }
             if constexpr (SYM) {
                 symm_mask[p][j][l] = wv.symm ? -1 : 0;
                 symm_at[p][j][l] = wv.symm ? wv.symm : &cache.voice[v].grad;
                 symm_lanes[p][j][l] = V::mask_value(wv.symm != nullptr);
+            }
+        }
+        if constexpr (SIG && !FM) {
+            for (int p = 0; p < A; ++p) {
+                for (int j = 0; j < NX; ++j) {
+                    for (int l = 0; l < W; ++l)
+                        hz_stored[p][j][l] = *hz_at[p][j][l];
+                    V::store(t_stored[p][j], free_t(V::load(hz_stored[p][j])));
+                }
             }
         }
         if constexpr (FM) setup_ring(bl);
@@ -588,9 +604,15 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // The t of frequency input f at width: raised to the floor where not at least 0.001 (a NaN
     // included), capped where fmax * width is below it.
     [[gnu::always_inline]] inline vd frame_t(vd input, vd width) const {
+        return capped_t(input, free_t(input), width);
+    }
+    [[gnu::always_inline]] inline vd free_t(vd input) const {
         const vd floored =
             V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
-        vd t = V::div(floored, V::set1(job.srate));
+        return V::div(floored, V::set1(job.srate));
+    }
+    // The t of frequency input f whose t uncapped is t, at width.
+    [[gnu::always_inline]] inline vd capped_t(vd input, vd t, vd width) const {
         const vd cap = V::mul(V::set1(job.fmax), width);
         const vd capped = V::lt(cap, input);
         if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
@@ -603,12 +625,20 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
-            vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
-            if constexpr (FM) {
-                input = modulated<P>(j, h, input);
-                w.f0_in = input;
+            vd t;
+            if (!FM && !hz_lanes[P][j]) {
+                // No lane of the vector has a frequency signal: its inputs and their t are the
+                // block's, divided once.
+                t = capped_t(V::load(hz_stored[P][j]), V::load(t_stored[P][j]), w.width);
+            } else {
+                vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+                if constexpr (FM) {
+                    input = modulated<P>(j, h, input);
+                    w.f0_in = input;
+                }
+                t = frame_t(input, w.width);
             }
-            const vd t = w.t = frame_t(input, w.width);
+            w.t = t;
             if constexpr (SYM) {
                 w.g = slopes_of(symmetry_input<MASKED>(P, j, h), w.r0);
                 // A symmetry that is not a number is the plain code's to limit.
