@@ -89,9 +89,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     static constexpr int NX = NV + 2;
     // Mode 1 computes each corner in the step for every lane and keeps it where the lane
     // turned, where three groups fill the 256-bit vectors (nine or ten voices: measured faster
-    // there). Otherwise it records the turns and computes their corners, one by one, after
-    // every K steps of a group, which costs by the turn rather than by the lane.
-    static constexpr bool CI = MODE == 1 && W == 4 && A == 3;
+    // there) and the slopes are the rows'. Otherwise it records the turns and computes their
+    // corners, one by one, after every K steps of a group, which costs by the turn rather than
+    // by the lane: with a moving symmetry each lane's corner parts would take a division a step.
+    static constexpr bool CI = MODE == 1 && W == 4 && A == 3 && !SYM;
     static constexpr bool ST = MODE == 1 && !CI;
     // Steps of one group per turn history word (W bits a step). Mode 0 shapes after every 16
     // steps, which bounds its staged samples.
