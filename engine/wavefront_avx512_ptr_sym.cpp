@@ -10,4 +10,7 @@
 void wavefront_avx512_ptr_sym(wavefront_job &job) {
     wavefront::run<avx, 1, 2>(job);
 }
+void wavefront_avx512_ptr_asym(wavefront_job &job) {
+    wavefront::run<avx, 1, 6>(job);
+}
 #endif

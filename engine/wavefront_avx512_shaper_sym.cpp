@@ -10,4 +10,7 @@
 void wavefront_avx512_shaper_sym(wavefront_job &job) {
     wavefront::run<avx, 0, 2>(job);
 }
+void wavefront_avx512_shaper_asym(wavefront_job &job) {
+    wavefront::run<avx, 0, 6>(job);
+}
 #endif

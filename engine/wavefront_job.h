@@ -172,6 +172,7 @@ struct wavefront_job {
     bool hz_signals;    // some voice has a frequency signal
     bool symm_signals;  // some voice has a symmetry signal that moves within the block
     bool bound_signals; // a bound signal moves within the block
+    bool asymmetric;    // some voice's block gradient is not 2 (its limiter acts in wider ranges)
     // Frame f's outer bounds at bound_lo[-f] and bound_hi[-f] (wavefront_bound_frames), for the
     // kernels that read them.
     const t_double *bound_lo, *bound_hi;

@@ -68,11 +68,16 @@ constexpr t_double kPaddingGradient = 2.0;
 // MODE 0 shaper, 1 PTR; IN: what is read per frame, 0 nothing (stored values), 1 the frequencies
 // (some voice has a frequency signal), 2 the frequencies, the gradients and the outer bounds
 // (some voice has a moving symmetry signal), 3 the outer bounds (a bound signal moves), 4 the
-// frequencies and the outer bounds, 5 the frequencies modulated by the matrix; A: the groups (2 or
-// 3, more for some matrices); N0, N1, N2: vectors of each group (N0 the most).
+// frequencies and the outer bounds, 5 the frequencies modulated by the matrix, 6 nothing, for
+// gradients other than 2 (LIM below); A: the groups (2 or 3, more for some matrices); N0, N1, N2:
+// vectors of each group (N0 the most).
 template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kernel {
     static constexpr bool SIG = IN == 1 || IN == 2 || IN == 4 || IN == 5, SYM = IN == 2,
                           BND = IN >= 2 && IN <= 4, FM = IN == 5;
+    // The lanes only the limiter makes rare stepped within the step (limit_in_step): where
+    // symmetries away from one half make them common. Elsewhere the code it adds to the step
+    // costs more than it saves.
+    static constexpr bool LIM = IN == 2 || IN == 6;
     using vd = typename V::vd;
     static constexpr int W = V::W;
     static constexpr int NV = N0;
@@ -84,9 +89,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     static constexpr int NX = NV + 2;
     // Mode 1 computes each corner in the step for every lane and keeps it where the lane
     // turned, where three groups fill the 256-bit vectors (nine or ten voices: measured faster
-    // there). Otherwise it records the turns and computes their corners, one by one, after
-    // every K steps of a group, which costs by the turn rather than by the lane.
-    static constexpr bool CI = MODE == 1 && W == 4 && A == 3;
+    // there) and the slopes are the rows'. Otherwise it records the turns and computes their
+    // corners, one by one, after every K steps of a group, which costs by the turn rather than
+    // by the lane: with a moving symmetry each lane's corner parts would take a division a step.
+    static constexpr bool CI = MODE == 1 && W == 4 && A == 3 && !SYM;
     static constexpr bool ST = MODE == 1 && !CI;
     // Steps of one group per turn history word (W bits a step). Mode 0 shapes after every 16
     // steps, which bounds its staged samples.
@@ -114,6 +120,11 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     std::uintptr_t out_at[A][NX][W];
     const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[A][NX][W];
+    // The lanes of a vector with a frequency signal, as bits; the stored frequencies (padding
+    // where no voice) and their t before the cap.
+    int hz_lanes[A][NX];
+    alignas(32) t_double hz_stored[A][NX][W];
+    alignas(32) t_double t_stored[A][NX][W];
     // With SYM: a symmetry signal, or the stored gradient (mask 0, and lane bits clear).
     const t_double *symm_at[A][NX][W];
     long symm_mask[A][NX][W];
@@ -187,6 +198,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     }
                 }
                 valid_lanes[p][j] = 0;
+                hz_lanes[p][j] = 0;
                 if constexpr (FM) fm_lanes[p][j] = fm_sources[p][j] = 0;
                 hist_turn[p][j] = 0;
             }
@@ -215,11 +227,21 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (SIG) {
                 hz_mask[p][j][l] = wv.hz ? -1 : 0;
                 hz_at[p][j][l] = wv.hz ? wv.hz : &cache.voice[v].f0;
+                if (wv.hz) hz_lanes[p][j] |= 1 << l;
             }
             if constexpr (SYM) {
                 symm_mask[p][j][l] = wv.symm ? -1 : 0;
                 symm_at[p][j][l] = wv.symm ? wv.symm : &cache.voice[v].grad;
                 symm_lanes[p][j][l] = V::mask_value(wv.symm != nullptr);
+            }
+        }
+        if constexpr (SIG && !FM) {
+            for (int p = 0; p < A; ++p) {
+                for (int j = 0; j < NX; ++j) {
+                    for (int l = 0; l < W; ++l)
+                        hz_stored[p][j][l] = *hz_at[p][j][l];
+                    V::store(t_stored[p][j], free_t(V::load(hz_stored[p][j])));
+                }
             }
         }
         if constexpr (FM) setup_ring(bl);
@@ -326,8 +348,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // b; 4 limit_k and the margin of the limiter's test; the fold-back ratios at the upper and the
     // lower bound): per frame from a symmetry signal, or from the rows, read where they are used
     // so that they hold no register in between.
+    // A value_slopes holds the fold-back ratio of its lane's direction only (the one the step
+    // reads): one division where the rows hold both.
     struct value_slopes {
-        vd a_, b_, amb_, bma_, apb_, lk4_, margin_, rup_, rdn_;
+        vd a_, b_, amb_, bma_, apb_, lk4_, margin_, ratio_;
         [[gnu::always_inline]] vd a() const { return a_; }
         [[gnu::always_inline]] vd b() const { return b_; }
         [[gnu::always_inline]] vd amb() const { return amb_; }
@@ -335,8 +359,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         [[gnu::always_inline]] vd apb() const { return apb_; }
         [[gnu::always_inline]] vd lk4() const { return lk4_; }
         [[gnu::always_inline]] vd margin() const { return margin_; }
-        [[gnu::always_inline]] vd rup() const { return rup_; }
-        [[gnu::always_inline]] vd rdn() const { return rdn_; }
+        [[gnu::always_inline]] vd ratio(vd) const { return ratio_; }
     };
     struct row_slopes {
         const t_double *at; // the lane vector's place in the first field of the rows
@@ -350,21 +373,28 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         [[gnu::always_inline]] vd apb() const { return row(wf_apb); }
         [[gnu::always_inline]] vd lk4() const { return row(wf_lk4); }
         [[gnu::always_inline]] vd margin() const { return row(wf_margin); }
-        [[gnu::always_inline]] vd rup() const { return row(wf_rup); }
-        [[gnu::always_inline]] vd rdn() const { return row(wf_rdn); }
+        [[gnu::always_inline]] vd ratio(vd r0) const {
+            return V::blend(r0, row(wf_rup), row(wf_rdn));
+        }
     };
     using lane_slopes = std::conditional_t<SYM, value_slopes, row_slopes>;
     [[gnu::always_inline]] inline row_slopes stored_slopes(int p, int j) const {
         return {&rows[p * S + (j - 1) * W]};
     }
-    // The slopes of gradient input a, with the divisions of the plain loop's memos.
-    [[gnu::always_inline]] static value_slopes slopes_of(vd a) {
-        const vd one = V::set1(1.0), two = V::set1(2.0);
+    // The slopes of gradient input a for lanes moving in direction r0, with the divisions of
+    // the plain loop's memos: limit_k = a / (a - 1) is -b to the bit (a quotient's rounding is
+    // symmetric in its sign), and the fold-back ratio of each lane's direction is one division
+    // of the operands it picks.
+    [[gnu::always_inline]] static value_slopes slopes_of(vd a, vd r0) {
+        const vd one = V::set1(1.0), two = V::set1(2.0), sign_bit = V::set1(-0.0);
         const vd am1 = V::sub(a, one);
-        const vd b = V::div(V::xor_(a, V::set1(-0.0)), am1);
+        const vd b = V::div(V::xor_(a, sign_bit), am1);
         const vd above = V::lt(two, a);
-        const vd k = V::blend(above, a, V::blend(V::eq(a, two), one, V::div(a, am1)));
-        const vd rup = MODE == 0 ? V::div(V::set1(-1.0), am1) : V::div(b, a);
+        const vd k = V::blend(above, a, V::blend(V::eq(a, two), one, V::xor_(b, sign_bit)));
+        // Rising: b / a (mode 1) or -1 / (a - 1) (mode 0); falling: a / b.
+        const vd up_num = MODE == 0 ? V::set1(-1.0) : b;
+        const vd up_den = MODE == 0 ? am1 : a;
+        const vd ratio = V::div(V::blend(r0, up_num, a), V::blend(r0, up_den, b));
         return {a,
                 b,
                 V::sub(a, b),
@@ -372,8 +402,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 V::add(a, b),
                 V::mul(k, V::set1(4.0)),
                 V::blend(above, V::set1(kTightLimiterMargin), V::set1(kLimiterMargin)),
-                rup,
-                V::div(a, b)};
+                ratio};
     }
     [[gnu::always_inline]] inline corner_parts stored_parts(int p, int j, vd r0) const {
         return {V::blend(r0, c(wf_up_denom, p, j), c(wf_dn_denom, p, j)),
@@ -458,6 +487,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         vd u, d, hu, hd; // turns up and down; those the kernel's corners take
         vd sample, corner, active;
         vd f0_in; // with FM: the modulated frequency
+        vd t;     // with a frequency signal: the step's t
         int rare_lanes_set;
     };
     using lane_step = lane_step_of<lane_slopes>;
@@ -503,7 +533,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 w.u = V::and_(w.u, w.active);
                 w.d = V::and_(w.d, w.active);
             }
-            rare_of<P>(m, j, s, w);
+            rare_of<P>(m, j, s, slot, w);
             commit<P, MASKED>(m, j, w, up[j], dn[j]);
             if constexpr (FM) {
                 if (fm_sources[P][j]) ring_store<P>(j, h, w.nb);
@@ -575,9 +605,15 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // The t of frequency input f at width: raised to the floor where not at least 0.001 (a NaN
     // included), capped where fmax * width is below it.
     [[gnu::always_inline]] inline vd frame_t(vd input, vd width) const {
+        return capped_t(input, free_t(input), width);
+    }
+    [[gnu::always_inline]] inline vd free_t(vd input) const {
         const vd floored =
             V::blend(V::nge(input, V::set1(kLeastFrequency)), V::set1(kLeastFrequency), input);
-        vd t = V::div(floored, V::set1(job.srate));
+        return V::div(floored, V::set1(job.srate));
+    }
+    // The t of frequency input f whose t uncapped is t, at width.
+    [[gnu::always_inline]] inline vd capped_t(vd input, vd t, vd width) const {
         const vd cap = V::mul(V::set1(job.fmax), width);
         const vd capped = V::lt(cap, input);
         if (V::movemask(capped)) t = V::blend(capped, V::div(cap, V::set1(job.srate)), t);
@@ -590,14 +626,22 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
-            vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
-            if constexpr (FM) {
-                input = modulated<P>(j, h, input);
-                w.f0_in = input;
+            vd t;
+            if (!FM && !hz_lanes[P][j]) {
+                // No lane of the vector has a frequency signal: its inputs and their t are the
+                // block's, divided once.
+                t = capped_t(V::load(hz_stored[P][j]), V::load(t_stored[P][j]), w.width);
+            } else {
+                vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+                if constexpr (FM) {
+                    input = modulated<P>(j, h, input);
+                    w.f0_in = input;
+                }
+                t = frame_t(input, w.width);
             }
-            const vd t = frame_t(input, w.width);
+            w.t = t;
             if constexpr (SYM) {
-                w.g = slopes_of(symmetry_input<MASKED>(P, j, h));
+                w.g = slopes_of(symmetry_input<MASKED>(P, j, h), w.r0);
                 // A symmetry that is not a number is the plain code's to limit.
                 w.rare = V::or_(w.rare, V::neq(w.g.a(), w.g.a()));
                 if constexpr (ST) {
@@ -674,7 +718,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         const vd turn = V::or_(w.u, w.d);
         w.rare = V::or_(w.rare, V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
         w.bound = V::blend(w.r0, w.hi, w.lo);
-        const vd folded = motion_fold<V>(w.pos, w.bound, V::blend(w.r0, w.g.rup(), w.g.rdn()));
+        const vd folded = motion_fold<V>(w.pos, w.bound, w.g.ratio(w.r0));
         const vd q = V::blend(turn, folded, w.pos);
         w.nb = V::min(w.hi, V::max(w.lo, q));
         w.nr = V::xor_(w.r0, turn);
@@ -723,7 +767,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         // With the matrix, the frequency as the step modulated it.
         const vd t = FM ? frame_t(V::load(r.f0_in), x.width) : lane_t<P>(j, h, x.width);
         x.rare = V::zero();
-        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t));
+        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t), x.r0);
         const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
         x.move = motion_move<V>(slope, t);
         x.gt = x.bt = motion_half<V>(slope, t);
@@ -758,6 +802,59 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         return V::movemask(V::andnot(take, rare));
     }
 
+    // The rare lanes that break no premise but the limiter's, stepped in the vector in the step
+    // itself, as limit_rare steps them: a symmetry away from one half makes them common (the
+    // upper voices' ranges are narrow for their moves), and a call with its state through
+    // memory lengthens the chain from one group's balls to the next. They are rare no more.
+    template <int P>
+    [[gnu::always_inline]] inline void limit_in_step(const motion &m, int j, long h, int slot,
+                                                     lane_step &w) {
+        const vd a = w.g.a();
+        vd start = w.b0;
+        if constexpr (MODE == 1) {
+            const vd f = m.fold[P][j];
+            const vd match = V::andnot(V::xor_(m.fold_rising[P][j], w.r0), V::ord(f, f));
+            start = V::blend(match, f, w.b0);
+        }
+        const vd other = V::or_(V::or_(V::lt(w.width, V::set1(kLeastWidth)), V::neq(a, a)),
+                                V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
+        vd take = V::andnot(other, w.rare);
+        if (!V::movemask(take)) return;
+        const vd t = SIG ? w.t : lane_t<P>(j, h, w.width);
+        lane_step_of<value_slopes> x;
+        x.b0 = w.b0;
+        x.r0 = w.r0;
+        x.lo = w.lo;
+        x.hi = w.hi;
+        x.width = w.width;
+        x.rare = V::zero();
+        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t), x.r0);
+        const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
+        x.move = motion_move<V>(slope, t);
+        x.gt = x.bt = motion_half<V>(slope, t);
+        if constexpr (CI) x.parts = parts_at(x.g, x.r0, t);
+        const vd most = V::max(x.g.a(), V::xor_(x.g.b(), V::set1(-0.0)));
+        take =
+            V::and_(take, V::le(V::mul(motion_move<V>(most, t), V::set1(kLimiterMargin)), x.width));
+        motion_of<P>(m, j, x);
+        if constexpr (ST && !SYM) take = V::andnot(V::or_(x.u, x.d), take);
+        if (!V::movemask(take)) return;
+        if constexpr (ST && SYM) {
+            t_double *const a_at = &staged_a[P][slot][(j - 1) * W];
+            t_double *const b_at = &staged_b[P][slot][(j - 1) * W];
+            V::store(a_at, V::blend(take, x.g.a(), V::load(a_at)));
+            V::store(b_at, V::blend(take, x.g.b(), V::load(b_at)));
+        }
+        w.nb = V::blend(take, x.nb, w.nb);
+        w.nr = V::blend(take, x.nr, w.nr);
+        w.nf = V::blend(take, x.nf, w.nf);
+        w.sample = V::blend(take, x.sample, w.sample);
+        w.corner = V::blend(take, x.corner, w.corner);
+        w.u = V::blend(take, x.u, w.u);
+        w.d = V::blend(take, x.d, w.d);
+        w.rare = V::andnot(take, w.rare);
+    }
+
     // Each lane's t at its frame: the frame's with a signal (as the step stored it); else the
     // stored frequency's, raised to the floor, or the cap's where the width caps it.
     template <int P> [[gnu::always_inline]] inline vd lane_t(int j, long h, vd width) const {
@@ -776,11 +873,19 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     // The rare lanes through the plain code, in place of what the vector made of them.
     template <int P>
-    [[gnu::always_inline]] inline void rare_of(const motion &m, int j, long s, lane_step &w) {
+    [[gnu::always_inline]] inline void rare_of(const motion &m, int j, long s, int slot,
+                                               lane_step &w) {
         const auto &fold_rising = m.fold_rising;
         w.hu = w.u;
         w.hd = w.d;
         w.rare_lanes_set = 0;
+        if constexpr (LIM) {
+            if (!V::movemask(w.rare)) [[likely]]
+                return;
+            limit_in_step<P>(m, j, s / A, slot, w);
+            w.hu = w.u;
+            w.hd = w.d;
+        }
         if (const int lanes = V::movemask(w.rare)) {
             rare_lanes r;
             V::store(r.lo, w.lo);

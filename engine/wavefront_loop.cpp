@@ -442,7 +442,7 @@ bool wavefront_bound_frames_of(t_double **ins, long frames, const wavefront_bloc
 // The voices' motion state and vectors for the job, or false where a state leaves the premises.
 bool wavefront_load_voices(const bounce_state *x, t_double **ins, t_double **outs,
                            const wavefront_block_values &b, wavefront_job &job) {
-    job.hz_signals = job.symm_signals = false;
+    job.hz_signals = job.symm_signals = job.asymmetric = false;
     for (t_int v = 0; v < b.n; ++v) {
         wavefront_voice &wv = job.voice[v];
         wv.ball = x->ball_loc[v];
@@ -457,6 +457,7 @@ bool wavefront_load_voices(const bounce_state *x, t_double **ins, t_double **out
         wv.out = outs[v];
         job.hz_signals = job.hz_signals || b.signal[v];
         job.symm_signals = job.symm_signals || b.symm_moving[v];
+        job.asymmetric = job.asymmetric || b.grad[v] != kLeastUpperGradient;
     }
     return true;
 }

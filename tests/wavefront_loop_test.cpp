@@ -475,6 +475,36 @@ TEST(WavefrontLoop, MatchesThePlainLoopWithTheMatrix) {
     EXPECT_GT(counts.serial, 0) << "seed " << seed;
 }
 
+// The run in blocks of random lengths, the fast instance through the fast loop where it takes
+// the block, each block's outputs and states compared.
+bool render_in_random_blocks(rng_t &r, instance_pair &p, block_buffers &bf, block_buffers &bp,
+                             long frames, std::uint64_t seed, int round, kernel k, long &blocks,
+                             long &wavefront_blocks) {
+    const int n = static_cast<int>(p.fast.x.voice_count);
+    long done = 0;
+    for (long block = 0; done < frames; ++block) {
+        const long len = std::min<long>(r.integer(1, 128), frames - done);
+        auto fi = bf.ins_at(done), pi = bp.ins_at(done);
+        auto fo = bf.outs_at(done), po = bp.outs_at(done);
+        ++blocks;
+        if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len))
+            ++wavefront_blocks;
+        else
+            bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
+        bounce_render_block_plain(&p.plain.x, pi.data(), po.data(), len);
+        block_buffers fa(n, len), pa(n, len);
+        for (int v = 0; v < n; ++v) {
+            std::copy_n(fo[v], len, fa.out[v].begin());
+            std::copy_n(po[v], len, pa.out[v].begin());
+        }
+        if (!compare(p.fast.x, p.plain.x, fa, pa, len,
+                     where_of(seed, round, n, p.fast.x.mode, k, block)))
+            return false;
+        done += len;
+    }
+    return true;
+}
+
 // Symmetry signals on every voice that move slowly, as a modulator sweeps them, over ranges and
 // frequencies where the gradient limiter acts on many frames: the kernels step most of those
 // frames themselves. The sweeps reach both ends of the symmetry's range and beyond, hold now and
@@ -524,27 +554,56 @@ TEST(WavefrontLoop, MatchesThePlainLoopWhereTheLimiterActsOnSymmetrySignals) {
                 }
             }
             if (!moving && r.chance(0.5)) set_matrix(r, p, n, 3, 0, 0);
-            long done = 0;
-            for (long block = 0; done < frames; ++block) {
-                const long len = std::min<long>(r.integer(1, 128), frames - done);
-                auto fi = bf.ins_at(done), pi = bp.ins_at(done);
-                auto fo = bf.outs_at(done), po = bp.outs_at(done);
-                ++blocks;
-                if (bounce_wavefront_block(&p.fast.x, fi.data(), fo.data(), len))
-                    ++wavefront_blocks;
-                else
-                    bounce_render_block_plain(&p.fast.x, fi.data(), fo.data(), len);
-                bounce_render_block_plain(&p.plain.x, pi.data(), po.data(), len);
-                block_buffers fa(n, len), pa(n, len);
-                for (int v = 0; v < n; ++v) {
-                    std::copy_n(fo[v], len, fa.out[v].begin());
-                    std::copy_n(po[v], len, pa.out[v].begin());
-                }
-                if (!compare(p.fast.x, p.plain.x, fa, pa, len,
-                             where_of(seed, round, n, mode, k, block)))
-                    return;
-                done += len;
+            if (!render_in_random_blocks(r, p, bf, bp, frames, seed, round, k, blocks,
+                                         wavefront_blocks))
+                return;
+        }
+    }
+    EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
+}
+
+// Gradients other than 2 on every voice, stored or from symmetry signals that hold, stored
+// frequencies, ranges the balls crowd: the limiter acts on many frames of the upper voices, which
+// the kernels of stored values then step in the vector.
+TEST(WavefrontLoop, MatchesThePlainLoopWhereTheLimiterActsOnStoredGradients) {
+    const std::uint64_t seed = bounce_test_seed() + 2;
+    rng_t r{std::mt19937(static_cast<std::mt19937::result_type>(seed ^ (seed >> 29)))};
+    long wavefront_blocks = 0, blocks = 0;
+    for (const kernel k : kKernels) {
+        if (!kernel_available(k)) continue;
+        for (int round = 0; round < 16; ++round) {
+            const t_int mode = r.integer(0, 1);
+            const int least = static_cast<int>(wavefront_least_voices(mode));
+            const int n = r.integer(k == kernel::sse2 ? least : std::max(5, least), 10);
+            instance_pair p(n, mode, r.chance(0.5) ? 44100.0f : 8000.0f);
+            use_kernel(p.fast.x, k);
+            randomise_stored(r, p, n);
+            const double narrow = r.uniform(0.05, 1.0);
+            p.both([&](bounce_state &x) {
+                x.bound_lo = -narrow;
+                x.bound_hi = narrow;
+                x.bound_lo_conn = x.bound_hi_conn = 0;
+                x.fm_on = 0;
+                if (mode == 1) x.exact = 0;
+            });
+            const long frames = 1200;
+            block_buffers bf(n, frames), bp(n, frames);
+            for (int v = 0; v < n; ++v) {
+                const bool signal = r.chance(0.5);
+                const double symmetry = r.uniform(0.05, 0.95), f0 = r.uniform(100.0, 3000.0);
+                const double a = 1.0 / symmetry;
+                p.both([&](bounce_state &x) {
+                    x.symm_conn[v] = signal;
+                    x.hz_conn[v] = 0;
+                    x.hzFloat[v] = f0;
+                    x.grad[v] = a;
+                });
+                for (long f = 0; f < frames; ++f)
+                    bf.in[n + 2 + v][f] = bp.in[n + 2 + v][f] = symmetry;
             }
+            if (!render_in_random_blocks(r, p, bf, bp, frames, seed, round, k, blocks,
+                                         wavefront_blocks))
+                return;
         }
     }
     EXPECT_GT(wavefront_blocks * 2, blocks) << "seed " << seed;
