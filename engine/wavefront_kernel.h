@@ -120,11 +120,12 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     std::uintptr_t out_at[A][NX][W];
     const t_double *hz_at[A][NX][W]; // a frequency signal, or the stored value (mask 0)
     long hz_mask[A][NX][W];
-    // The lanes of a vector with a frequency signal, as bits; the stored frequencies (padding
-    // where no voice) and their t before the cap.
-    int hz_lanes[A][NX];
-    alignas(32) t_double hz_stored[A][NX][W];
-    alignas(32) t_double t_stored[A][NX][W];
+    // With SYM: the lanes of a vector with a frequency signal, as bits; the stored frequencies
+    // (padding where no voice) and their t before the cap.
+    static constexpr int HA = SYM ? A : 1, HX = SYM ? NX : 1;
+    int hz_lanes[HA][HX];
+    alignas(32) t_double hz_stored[HA][HX][W];
+    alignas(32) t_double t_stored[HA][HX][W];
     // With SYM: a symmetry signal, or the stored gradient (mask 0, and lane bits clear).
     const t_double *symm_at[A][NX][W];
     long symm_mask[A][NX][W];
@@ -198,7 +199,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     }
                 }
                 valid_lanes[p][j] = 0;
-                hz_lanes[p][j] = 0;
+                if constexpr (SYM) hz_lanes[p][j] = 0;
                 if constexpr (FM) fm_lanes[p][j] = fm_sources[p][j] = 0;
                 hist_turn[p][j] = 0;
             }
@@ -227,7 +228,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (SIG) {
                 hz_mask[p][j][l] = wv.hz ? -1 : 0;
                 hz_at[p][j][l] = wv.hz ? wv.hz : &cache.voice[v].f0;
-                if (wv.hz) hz_lanes[p][j] |= 1 << l;
+                if constexpr (SYM) hz_lanes[p][j] |= wv.hz ? 1 << l : 0;
             }
             if constexpr (SYM) {
                 symm_mask[p][j][l] = wv.symm ? -1 : 0;
@@ -235,7 +236,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 symm_lanes[p][j][l] = V::mask_value(wv.symm != nullptr);
             }
         }
-        if constexpr (SIG && !FM) {
+        if constexpr (SYM) {
             for (int p = 0; p < A; ++p) {
                 for (int j = 0; j < NX; ++j) {
                     for (int l = 0; l < W; ++l)
@@ -627,9 +628,12 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
             vd t;
-            if (!FM && !hz_lanes[P][j]) {
+            bool stored_only = false;
+            if constexpr (SYM) stored_only = !hz_lanes[P][j];
+            if (stored_only) {
                 // No lane of the vector has a frequency signal: its inputs and their t are the
-                // block's, divided once.
+                // block's, divided once. Only a moving symmetry's kernels read the frequencies
+                // per frame without one; in the others the test would only cost.
                 t = capped_t(V::load(hz_stored[P][j]), V::load(t_stored[P][j]), w.width);
             } else {
                 vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
