@@ -1,10 +1,12 @@
 // Renders a fixed number of blocks of one benchmark configuration, for counting instructions
 // (callgrind) and simulated branch mispredictions (cachegrind --branch-sim=yes), which are
 // repeatable where hardware counters are not available.
-//   instruction_count VOICES MODE MATRIX HZ_SIGNALS BLOCKS [sse2|avx|plain|exact]   the engine,
-//                                                     or one of its loops: the SSE2 kernel, the
-//                                                     256-bit kernel (no AVX-512), the plain loop,
-//                                                     the plain loop with exact contacts
+//   instruction_count VOICES MODE MATRIX HZ_SIGNALS BLOCKS [sse2|avx|plain|exact|block [PATCH]]
+//                                                     the engine, or one of its loops: the SSE2
+//                                                     kernel, the 256-bit kernel (no AVX-512), the
+//                                                     plain loop, the plain loop with exact
+//                                                     contacts, or the block render; PATCH one of
+//                                                     engine_bench's modulated patches (0-8)
 //   instruction_count VOICES floor 0 0 BLOCKS                             the plain triangle bank
 //   instruction_count VOICES motion 0 0 BLOCKS                            the balls' motion alone
 #include "bench_patch.h"
@@ -19,14 +21,14 @@
 #endif
 
 int main(int argc, char **argv) {
-    if (argc != 6 && argc != 7) {
+    if (argc < 6 || argc > 8) {
         std::fprintf(stderr, "usage: instruction_count VOICES MODE|floor|motion MATRIX HZ_SIGNALS "
-                             "BLOCKS [sse2|avx|plain|exact]\n");
+                             "BLOCKS [sse2|avx|plain|exact|block [PATCH]]\n");
         return 2;
     }
     const int voices = std::atoi(argv[1]);
     const long blocks = std::atol(argv[5]);
-    const char *loop = argc == 7 ? argv[6] : "";
+    const char *loop = argc >= 7 ? argv[6] : "";
     double last;
     if (std::strcmp(argv[2], "floor") == 0) {
         triangle_bank bank(voices);
@@ -41,6 +43,7 @@ int main(int argc, char **argv) {
     } else {
         bench_instance patch(voices, std::atoi(argv[2]), std::atoi(argv[3]) != 0,
                              std::atoi(argv[4]) != 0);
+        if (argc == 8) patch.modulate(std::atoi(argv[7]));
 #if defined(BOUNCE_BENCH_LOOPS)
         patch.x.wavefront_sse2_only = std::strcmp(loop, "sse2") == 0;
         patch.x.wavefront_no_avx512 = std::strcmp(loop, "avx") == 0;
