@@ -147,6 +147,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     static constexpr int kRingRows = FM ? kRing : 1;
     alignas(32) t_double ring[kRingRows][kWavefrontRowLanes];
     int fm_lanes[A][NX], fm_sources[A][NX];
+    // With FM: the vectors that move at their stored constants (moves_of).
+    bool fm_stored[A][NX];
     int fm_lane[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
     long fm_lag[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
     // With FM: all bits set in lane l of lane_mask[l], to put a lane's sum into its vector
@@ -187,7 +189,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     }
                 }
                 valid_lanes[p][j] = 0;
-                if constexpr (FM) fm_lanes[p][j] = fm_sources[p][j] = 0;
+                if constexpr (FM) {
+                    fm_lanes[p][j] = fm_sources[p][j] = 0;
+                    fm_stored[p][j] = true;
+                }
                 hist_turn[p][j] = 0;
             }
             count[p] = 0;
@@ -208,6 +213,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (FM) {
                 const wavefront_matrix &fm = *job.fm;
                 if (fm.count[v] > 0) fm_lanes[p][j] |= 1 << l;
+                // |1 f| is f unless f is negative; a NaN goes to the floor either way.
+                if (fm.count[v] > 0 || wv.hz || cache.signal[v] || cache.voice[v].f0 < 0.0)
+                    fm_stored[p][j] = false;
                 for (int t = 0; t < n; ++t)
                     for (int e = 0; e < fm.count[t]; ++e)
                         if (fm.from[t][e] == v) fm_sources[p][j] |= 1 << l;
@@ -586,7 +594,15 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
 
     template <int P, bool MASKED>
     [[gnu::always_inline]] inline void moves_of(int j, long h, int slot, lane_step &w) {
-        const vd zero = V::zero();
+        if constexpr (FM) {
+            // The matrix's sum is 1 for a vector of voices it does not modulate, so at stored
+            // frequencies that |1 f| leaves as they are its moves are the stored ones.
+            if (fm_stored[P][j]) {
+                stored_moves<P>(j, slot, w);
+                w.f0_in = V::andnot(V::set1(-0.0), c(wf_f0, P, j));
+                return;
+            }
+        }
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
@@ -613,35 +629,42 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (CI) w.parts = parts_at(w.g, w.r0, t);
             if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], t);
         } else {
-            w.g = stored_slopes(P, j);
-            if constexpr (CI) w.parts = stored_parts(P, j, w.r0);
-            w.move = V::blend(w.r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
-            w.gt = c(wf_gt, P, j);
-            w.bt = c(wf_bt, P, j);
-            w.rare = V::lt(w.width, c(wf_least, P, j));
-            const vd capped = V::lt(w.width, c(wf_cap, P, j));
-            if (V::movemask(capped)) {
-                const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), w.width), c(wf_f0, P, j));
-                const vd t = V::div(f0, V::set1(job.srate));
-                vd move_c, off_c, rare_c = zero;
-                moves_at(w.g, w.r0, t, w.width, move_c, off_c, rare_c);
-                w.move = V::blend(capped, move_c, w.move);
-                w.gt = V::blend(capped, off_c, w.gt);
-                w.bt = V::blend(capped, off_c, w.bt);
-                w.rare = V::blend(capped, rare_c, w.rare);
-                // The corners of the capped lanes need their t.
-                if constexpr (ST)
-                    V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
-                if constexpr (CI) {
-                    const corner_parts own = parts_at(w.g, w.r0, t);
-                    w.parts.denom = V::blend(capped, own.denom, w.parts.denom);
-                    w.parts.sq = V::blend(capped, own.sq, w.parts.sq);
-                    w.parts.off = V::blend(capped, own.off, w.parts.off);
-                    w.parts.c1 = V::blend(capped, own.c1, w.parts.c1);
-                }
-            } else if constexpr (ST) {
-                V::store(&staged_t[P][slot][(j - 1) * W], zero);
+            stored_moves<P>(j, slot, w);
+        }
+    }
+
+    // The moves at the stored frequency, from the rows' constants; a lane that the width caps
+    // takes the cap's.
+    template <int P>
+    [[gnu::always_inline]] inline void stored_moves(int j, int slot, lane_step &w) {
+        const vd zero = V::zero();
+        w.g = stored_slopes(P, j);
+        if constexpr (CI) w.parts = stored_parts(P, j, w.r0);
+        w.move = V::blend(w.r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
+        w.gt = c(wf_gt, P, j);
+        w.bt = c(wf_bt, P, j);
+        w.rare = V::lt(w.width, c(wf_least, P, j));
+        const vd capped = V::lt(w.width, c(wf_cap, P, j));
+        if (V::movemask(capped)) {
+            const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), w.width), c(wf_f0, P, j));
+            const vd t = V::div(f0, V::set1(job.srate));
+            vd move_c, off_c, rare_c = zero;
+            moves_at(w.g, w.r0, t, w.width, move_c, off_c, rare_c);
+            w.move = V::blend(capped, move_c, w.move);
+            w.gt = V::blend(capped, off_c, w.gt);
+            w.bt = V::blend(capped, off_c, w.bt);
+            w.rare = V::blend(capped, rare_c, w.rare);
+            // The corners of the capped lanes need their t.
+            if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
+            if constexpr (CI) {
+                const corner_parts own = parts_at(w.g, w.r0, t);
+                w.parts.denom = V::blend(capped, own.denom, w.parts.denom);
+                w.parts.sq = V::blend(capped, own.sq, w.parts.sq);
+                w.parts.off = V::blend(capped, own.off, w.parts.off);
+                w.parts.c1 = V::blend(capped, own.c1, w.parts.c1);
             }
+        } else if constexpr (ST) {
+            V::store(&staged_t[P][slot][(j - 1) * W], zero);
         }
     }
 
@@ -977,6 +1000,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             const t_double *const dirs = &staged_rising[P][0][(j - 1) * W];
             const t_double *const row = rows + P * S + (j - 1) * W;
             std::uint64_t word = hist_turn[P][j];
+            // A stored vector's corners take the rows' parts unless the width capped it.
+            bool frame_ts = SIG;
+            if constexpr (FM) frame_ts = !fm_stored[P][j];
             while (word) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
                 word &= word - 1;
@@ -1003,7 +1029,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     turn = in_out[falling][1];
                     back = in_out[1 - falling][1];
                     k = ptr_corner_parts_at<scalar_pick>(in_out[falling][0], turn, a + b, t);
-                } else if (SIG || t != 0.0) {
+                } else if (frame_ts || t != 0.0) {
                     // The corner's own t.
                     k = ptr_corner_parts_at<scalar_pick>(r[(wf_grad + falling) * kRowStride], turn,
                                                          r[wf_apb * kRowStride], t);
@@ -1018,13 +1044,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         }
     }
 
-    // Step s, any group.
+    // Step s, any of two or three groups.
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(motion &m, long s) {
         const long h = s / A;
-        if constexpr (A > 3) {
-            step_group<MASKED>(m, h, static_cast<int>(s - A * h));
-            return;
-        }
         switch (s - A * h) {
         case 0:
             return step<0, MASKED>(m, h);
@@ -1055,32 +1077,61 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         }
     }
 
+    // More than three groups: each group's step h masked only where some voice of it lies
+    // outside the block, before h = its voices - 1 or after frames - 1, since the ramp of the
+    // block's first and last n - 1 steps would mask most of them for nothing.
+    void run_edges(motion &m, long steps) {
+        long full_from[A];
+        long latest = 0;
+        for (int p = 0; p < A; ++p) {
+            const long voices = (n - p + A - 1) / A;
+            full_from[p] = voices > 0 ? voices - 1 : frames;
+            latest = full_from[p] > latest ? full_from[p] : latest;
+        }
+        const auto edge = [&](long s) {
+            const long h = s / A;
+            const int p = static_cast<int>(s - A * h);
+            if (h >= full_from[p] && h <= frames - 1) {
+                step_group<false>(m, h, p);
+            } else {
+                step_group<true>(m, h, p);
+            }
+        };
+        long s = 0;
+        for (; s < steps && (s % A != 0 || s / A < latest); ++s)
+            edge(s);
+        for (long h = s / A; h <= frames - 1 && s + A <= steps; s += A, ++h)
+            step_groups(m, h);
+        for (; s < steps; ++s)
+            edge(s);
+    }
+
     void run() {
         motion m;
         setup(m);
         const long steps = A * (frames - 1) + n;
-        // Every voice is active from step n - 1 to step A (frames - 1).
-        const long steady_from = n - 1 < steps ? n - 1 : steps;
-        const long steady_to =
-            A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
-        long s = 0;
-        for (; s < steady_from; ++s)
-            step_any<true>(m, s);
-        for (; s < steady_to && s % A != 0; ++s)
-            step_any<false>(m, s);
-        for (long h = s / A; s + A <= steady_to; s += A, ++h) {
-            if constexpr (A > 3) {
-                step_groups(m, h);
-            } else {
+        if constexpr (A > 3) {
+            run_edges(m, steps);
+        } else {
+            // Every voice is active from step n - 1 to step A (frames - 1).
+            const long steady_from = n - 1 < steps ? n - 1 : steps;
+            const long steady_to =
+                A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
+            long s = 0;
+            for (; s < steady_from; ++s)
+                step_any<true>(m, s);
+            for (; s < steady_to && s % A != 0; ++s)
+                step_any<false>(m, s);
+            for (long h = s / A; s + A <= steady_to; s += A, ++h) {
                 step<0, false>(m, h);
                 step<1, false>(m, h);
                 if constexpr (A == 3) step<2, false>(m, h);
             }
+            for (; s < steady_to; ++s)
+                step_any<false>(m, s);
+            for (; s < steps; ++s)
+                step_any<true>(m, s);
         }
-        for (; s < steady_to; ++s)
-            step_any<false>(m, s);
-        for (; s < steps; ++s)
-            step_any<true>(m, s);
         if constexpr ((MODE == 0 || ST) && A > 3) {
             flush_groups();
         } else if constexpr (MODE == 0 || ST) {
