@@ -147,8 +147,13 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     static constexpr int kRingRows = FM ? kRing : 1;
     alignas(32) t_double ring[kRingRows][kWavefrontRowLanes];
     int fm_lanes[A][NX], fm_sources[A][NX];
-    // With FM: the vectors that move at their stored constants (moves_of).
+    // With FM: the vectors that move at their stored constants (moves_of); the group whose
+    // balls in the same lanes are the one entry of each modulated lane, else -1, with the
+    // lanes' depths (0 elsewhere) and the modulated lanes as masks.
     bool fm_stored[A][NX];
+    int fm_same_lane[A][NX];
+    alignas(32) t_double fm_depths[FM ? A : 1][NX][W];
+    alignas(32) t_double fm_lane_masks[FM ? A : 1][NX][W];
     int fm_lane[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
     long fm_lag[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
     // With FM: all bits set in lane l of lane_mask[l], to put a lane's sum into its vector
@@ -264,6 +269,25 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             ring[(k - 1) & (kRing - 1)][p * S + k] = bl[p][k / W + 1][k % W];
         }
         const wavefront_matrix &fm = *job.fm;
+        for (int p = 0; p < A; ++p) {
+            for (int j = 0; j < NX; ++j) {
+                fm_same_lane[p][j] = fm_lanes[p][j] ? -2 : -1;
+                for (int l = 0; l < W; ++l)
+                    fm_depths[p][j][l] = fm_lane_masks[p][j][l] = 0.0;
+            }
+        }
+        for (int v = 0; v < n; ++v) {
+            const int p = v % A, k = v / A, j = k / W + 1, l = k % W;
+            if (fm.count[v] == 0) continue;
+            const int u = fm.from[v][0], q = u % A;
+            int &from = fm_same_lane[p][j];
+            from = fm.count[v] == 1 && u / A == k && (from == -2 || from == q) ? q : -1;
+            fm_depths[p][j][l] = fm.depth[v][0];
+            fm_lane_masks[p][j][l] = V::mask_value(true);
+        }
+        for (int p = 0; p < A; ++p)
+            for (int j = 0; j < NX; ++j)
+                if (fm_same_lane[p][j] == -2) fm_same_lane[p][j] = -1;
         for (int v = 0; v < n; ++v) {
             for (int e = 0; e < fm.count[v]; ++e) {
                 const int u = fm.from[v][e];
@@ -273,12 +297,31 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         }
     }
 
+    // Vector j of group q, for a q known only at run time.
+    template <int Q = 0>
+    [[gnu::always_inline]] inline vd group_balls(const motion &m, int q, int j) const {
+        if constexpr (Q + 1 < A) {
+            if (q != Q) return group_balls<Q + 1>(m, q, j);
+        }
+        return m.ball[Q][j];
+    }
+
     // With FM: each lane's frequency input modulated, |sum * input|, the sum made as the plain
     // loop makes it, 1 plus each depth times its ball in the voices' order: the voices below at
     // the lane's frame, the others at the frame before.
-    template <int P> [[gnu::always_inline]] inline vd modulated(int j, long h, vd input) const {
+    template <int P>
+    [[gnu::always_inline]] inline vd modulated(const motion &m, int j, long h, vd input) const {
         const vd magnitude = V::set1(-0.0);
         if (!fm_lanes[P][j]) return V::andnot(magnitude, V::mul(V::set1(1.0), input));
+        if (fm_same_lane[P][j] >= 0) {
+            // One entry a lane, each from the same lane of one group: that group's balls as
+            // the motion holds them now are the frames the sum reads.
+            const vd one = V::set1(1.0);
+            const vd ball = group_balls(m, fm_same_lane[P][j], j);
+            const vd sum = V::add(one, V::mul(V::load(fm_depths[P][j]), ball));
+            const vd lanes = V::load(fm_lane_masks[P][j]);
+            return V::andnot(magnitude, V::mul(V::blend(lanes, sum, one), input));
+        }
         vd sum = V::set1(1.0);
         for (int lanes = fm_lanes[P][j]; lanes; lanes &= lanes - 1) {
             const int l = __builtin_ctz(static_cast<unsigned>(lanes));
@@ -502,7 +545,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             }
             lane_step w;
             range_of<P>(m, j, h, w);
-            moves_of<P, MASKED>(j, h, slot, w);
+            moves_of<P, MASKED>(m, j, h, slot, w);
             motion_of<P>(m, j, w);
             w.active = zero;
             if constexpr (MASKED) {
@@ -593,7 +636,8 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     }
 
     template <int P, bool MASKED>
-    [[gnu::always_inline]] inline void moves_of(int j, long h, int slot, lane_step &w) {
+    [[gnu::always_inline]] inline void moves_of(const motion &m, int j, long h, int slot,
+                                                lane_step &w) {
         if constexpr (FM) {
             // The matrix's sum is 1 for a vector of voices it does not modulate, so at stored
             // frequencies that |1 f| leaves as they are its moves are the stored ones.
@@ -608,7 +652,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             // the balls; a capped lane (the cap depends on the width) divides again.
             vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
             if constexpr (FM) {
-                input = modulated<P>(j, h, input);
+                input = modulated<P>(m, j, h, input);
                 w.f0_in = input;
             }
             const vd t = frame_t(input, w.width);
