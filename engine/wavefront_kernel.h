@@ -151,6 +151,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     // balls in the same lanes are the one entry of each modulated lane, else -1, with the
     // lanes' depths (0 elsewhere) and the modulated lanes as masks.
     bool fm_stored[A][NX];
+    bool fm_rows_f0[A][NX]; // no lane with a frequency signal: the inputs are the rows' f0
     int fm_same_lane[A][NX];
     alignas(32) t_double fm_depths[FM ? A : 1][NX][W];
     alignas(32) t_double fm_lane_masks[FM ? A : 1][NX][W];
@@ -196,7 +197,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 valid_lanes[p][j] = 0;
                 if constexpr (FM) {
                     fm_lanes[p][j] = fm_sources[p][j] = 0;
-                    fm_stored[p][j] = true;
+                    fm_stored[p][j] = fm_rows_f0[p][j] = true;
                 }
                 hist_turn[p][j] = 0;
             }
@@ -221,6 +222,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 // |1 f| is f unless f is negative; a NaN goes to the floor either way.
                 if (fm.count[v] > 0 || wv.hz || cache.signal[v] || cache.voice[v].f0 < 0.0)
                     fm_stored[p][j] = false;
+                if (wv.hz) fm_rows_f0[p][j] = false;
                 for (int t = 0; t < n; ++t)
                     for (int e = 0; e < fm.count[t]; ++e)
                         if (fm.from[t][e] == v) fm_sources[p][j] |= 1 << l;
@@ -285,9 +287,18 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             fm_depths[p][j][l] = fm.depth[v][0];
             fm_lane_masks[p][j][l] = V::mask_value(true);
         }
-        for (int p = 0; p < A; ++p)
-            for (int j = 0; j < NX; ++j)
+        bool ring_read = false;
+        for (int p = 0; p < A; ++p) {
+            for (int j = 0; j < NX; ++j) {
                 if (fm_same_lane[p][j] == -2) fm_same_lane[p][j] = -1;
+                ring_read = ring_read || (fm_lanes[p][j] && fm_same_lane[p][j] < 0);
+            }
+        }
+        // No sum reads the ring: no step need store into it.
+        if (!ring_read)
+            for (int p = 0; p < A; ++p)
+                for (int j = 0; j < NX; ++j)
+                    fm_sources[p][j] = 0;
         for (int v = 0; v < n; ++v) {
             for (int e = 0; e < fm.count[v]; ++e) {
                 const int u = fm.from[v][e];
@@ -650,7 +661,12 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
-            vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+            vd input;
+            if (FM && fm_rows_f0[P][j]) {
+                input = c(wf_f0, P, j);
+            } else {
+                input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+            }
             if constexpr (FM) {
                 input = modulated<P>(m, j, h, input);
                 w.f0_in = input;
