@@ -159,6 +159,14 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     static constexpr int kRingRows = FM ? kRing : 1;
     alignas(32) t_double ring[kRingRows][kWavefrontRowLanes];
     int fm_lanes[A][NX], fm_sources[A][NX];
+    // With FM: the vectors that move at their stored constants (moves_of); the group whose
+    // balls in the same lanes are the one entry of each modulated lane, else -1, with the
+    // lanes' depths (0 elsewhere) and the modulated lanes as masks.
+    bool fm_stored[A][NX];
+    bool fm_rows_f0[A][NX]; // no lane with a frequency signal: the inputs are the rows' f0
+    int fm_same_lane[A][NX];
+    alignas(32) t_double fm_depths[FM ? A : 1][NX][W];
+    alignas(32) t_double fm_lane_masks[FM ? A : 1][NX][W];
     int fm_lane[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
     long fm_lag[FM ? kWavefrontMaxVoices : 1][kWavefrontMaxVoices];
     // With FM: all bits set in lane l of lane_mask[l], to put a lane's sum into its vector
@@ -200,7 +208,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 }
                 valid_lanes[p][j] = 0;
                 if constexpr (SYM) hz_lanes[p][j] = 0;
-                if constexpr (FM) fm_lanes[p][j] = fm_sources[p][j] = 0;
+                if constexpr (FM) {
+                    fm_lanes[p][j] = fm_sources[p][j] = 0;
+                    fm_stored[p][j] = fm_rows_f0[p][j] = true;
+                }
                 hist_turn[p][j] = 0;
             }
             count[p] = 0;
@@ -221,6 +232,10 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (FM) {
                 const wavefront_matrix &fm = *job.fm;
                 if (fm.count[v] > 0) fm_lanes[p][j] |= 1 << l;
+                // |1 f| is f unless f is negative; a NaN goes to the floor either way.
+                if (fm.count[v] > 0 || wv.hz || cache.signal[v] || cache.voice[v].f0 < 0.0)
+                    fm_stored[p][j] = false;
+                if (wv.hz) fm_rows_f0[p][j] = false;
                 for (int t = 0; t < n; ++t)
                     for (int e = 0; e < fm.count[t]; ++e)
                         if (fm.from[t][e] == v) fm_sources[p][j] |= 1 << l;
@@ -279,6 +294,34 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             ring[(k - 1) & (kRing - 1)][p * S + k] = bl[p][k / W + 1][k % W];
         }
         const wavefront_matrix &fm = *job.fm;
+        for (int p = 0; p < A; ++p) {
+            for (int j = 0; j < NX; ++j) {
+                fm_same_lane[p][j] = fm_lanes[p][j] ? -2 : -1;
+                for (int l = 0; l < W; ++l)
+                    fm_depths[p][j][l] = fm_lane_masks[p][j][l] = 0.0;
+            }
+        }
+        for (int v = 0; v < n; ++v) {
+            const int p = v % A, k = v / A, j = k / W + 1, l = k % W;
+            if (fm.count[v] == 0) continue;
+            const int u = fm.from[v][0], q = u % A;
+            int &from = fm_same_lane[p][j];
+            from = fm.count[v] == 1 && u / A == k && (from == -2 || from == q) ? q : -1;
+            fm_depths[p][j][l] = fm.depth[v][0];
+            fm_lane_masks[p][j][l] = V::mask_value(true);
+        }
+        bool ring_read = false;
+        for (int p = 0; p < A; ++p) {
+            for (int j = 0; j < NX; ++j) {
+                if (fm_same_lane[p][j] == -2) fm_same_lane[p][j] = -1;
+                ring_read = ring_read || (fm_lanes[p][j] && fm_same_lane[p][j] < 0);
+            }
+        }
+        // No sum reads the ring: no step need store into it.
+        if (!ring_read)
+            for (int p = 0; p < A; ++p)
+                for (int j = 0; j < NX; ++j)
+                    fm_sources[p][j] = 0;
         for (int v = 0; v < n; ++v) {
             for (int e = 0; e < fm.count[v]; ++e) {
                 const int u = fm.from[v][e];
@@ -288,12 +331,31 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         }
     }
 
+    // Vector j of group q, for a q known only at run time.
+    template <int Q = 0>
+    [[gnu::always_inline]] inline vd group_balls(const motion &m, int q, int j) const {
+        if constexpr (Q + 1 < A) {
+            if (q != Q) return group_balls<Q + 1>(m, q, j);
+        }
+        return m.ball[Q][j];
+    }
+
     // With FM: each lane's frequency input modulated, |sum * input|, the sum made as the plain
     // loop makes it, 1 plus each depth times its ball in the voices' order: the voices below at
     // the lane's frame, the others at the frame before.
-    template <int P> [[gnu::always_inline]] inline vd modulated(int j, long h, vd input) const {
+    template <int P>
+    [[gnu::always_inline]] inline vd modulated(const motion &m, int j, long h, vd input) const {
         const vd magnitude = V::set1(-0.0);
         if (!fm_lanes[P][j]) return V::andnot(magnitude, V::mul(V::set1(1.0), input));
+        if (fm_same_lane[P][j] >= 0) {
+            // One entry a lane, each from the same lane of one group: that group's balls as
+            // the motion holds them now are the frames the sum reads.
+            const vd one = V::set1(1.0);
+            const vd ball = group_balls(m, fm_same_lane[P][j], j);
+            const vd sum = V::add(one, V::mul(V::load(fm_depths[P][j]), ball));
+            const vd lanes = V::load(fm_lane_masks[P][j]);
+            return V::andnot(magnitude, V::mul(V::blend(lanes, sum, one), input));
+        }
         vd sum = V::set1(1.0);
         for (int lanes = fm_lanes[P][j]; lanes; lanes &= lanes - 1) {
             const int l = __builtin_ctz(static_cast<unsigned>(lanes));
@@ -525,7 +587,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             }
             lane_step w;
             range_of<P>(m, j, h, w);
-            moves_of<P, MASKED>(j, h, slot, w);
+            moves_of<P, MASKED>(m, j, h, slot, w);
             motion_of<P>(m, j, w);
             w.active = zero;
             if constexpr (MASKED) {
@@ -622,8 +684,17 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     }
 
     template <int P, bool MASKED>
-    [[gnu::always_inline]] inline void moves_of(int j, long h, int slot, lane_step &w) {
-        const vd zero = V::zero();
+    [[gnu::always_inline]] inline void moves_of(const motion &m, int j, long h, int slot,
+                                                lane_step &w) {
+        if constexpr (FM) {
+            // The matrix's sum is 1 for a vector of voices it does not modulate, so at stored
+            // frequencies that |1 f| leaves as they are its moves are the stored ones.
+            if (fm_stored[P][j]) {
+                stored_moves<P>(j, slot, w);
+                w.f0_in = V::andnot(V::set1(-0.0), c(wf_f0, P, j));
+                return;
+            }
+        }
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
@@ -636,9 +707,14 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 // per frame without one; in the others the test would only cost.
                 t = capped_t(V::load(hz_stored[P][j]), V::load(t_stored[P][j]), w.width);
             } else {
-                vd input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+                vd input;
+                if (FM && fm_rows_f0[P][j]) {
+                    input = c(wf_f0, P, j);
+                } else {
+                    input = lane_frames<MASKED>(hz_at[P][j], hz_mask[P][j], j, h);
+                }
                 if constexpr (FM) {
-                    input = modulated<P>(j, h, input);
+                    input = modulated<P>(m, j, h, input);
                     w.f0_in = input;
                 }
                 t = frame_t(input, w.width);
@@ -661,35 +737,42 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             if constexpr (CI) w.parts = parts_at(w.g, w.r0, t);
             if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], t);
         } else {
-            w.g = stored_slopes(P, j);
-            if constexpr (CI) w.parts = stored_parts(P, j, w.r0);
-            w.move = V::blend(w.r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
-            w.gt = c(wf_gt, P, j);
-            w.bt = c(wf_bt, P, j);
-            w.rare = V::lt(w.width, c(wf_least, P, j));
-            const vd capped = V::lt(w.width, c(wf_cap, P, j));
-            if (V::movemask(capped)) {
-                const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), w.width), c(wf_f0, P, j));
-                const vd t = V::div(f0, V::set1(job.srate));
-                vd move_c, off_c, rare_c = zero;
-                moves_at(w.g, w.r0, t, w.width, move_c, off_c, rare_c);
-                w.move = V::blend(capped, move_c, w.move);
-                w.gt = V::blend(capped, off_c, w.gt);
-                w.bt = V::blend(capped, off_c, w.bt);
-                w.rare = V::blend(capped, rare_c, w.rare);
-                // The corners of the capped lanes need their t.
-                if constexpr (ST)
-                    V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
-                if constexpr (CI) {
-                    const corner_parts own = parts_at(w.g, w.r0, t);
-                    w.parts.denom = V::blend(capped, own.denom, w.parts.denom);
-                    w.parts.sq = V::blend(capped, own.sq, w.parts.sq);
-                    w.parts.off = V::blend(capped, own.off, w.parts.off);
-                    w.parts.c1 = V::blend(capped, own.c1, w.parts.c1);
-                }
-            } else if constexpr (ST) {
-                V::store(&staged_t[P][slot][(j - 1) * W], zero);
+            stored_moves<P>(j, slot, w);
+        }
+    }
+
+    // The moves at the stored frequency, from the rows' constants; a lane that the width caps
+    // takes the cap's.
+    template <int P>
+    [[gnu::always_inline]] inline void stored_moves(int j, int slot, lane_step &w) {
+        const vd zero = V::zero();
+        w.g = stored_slopes(P, j);
+        if constexpr (CI) w.parts = stored_parts(P, j, w.r0);
+        w.move = V::blend(w.r0, c(wf_g2t, P, j), c(wf_b2t, P, j));
+        w.gt = c(wf_gt, P, j);
+        w.bt = c(wf_bt, P, j);
+        w.rare = V::lt(w.width, c(wf_least, P, j));
+        const vd capped = V::lt(w.width, c(wf_cap, P, j));
+        if (V::movemask(capped)) {
+            const vd f0 = V::blend(capped, V::mul(V::set1(job.fmax), w.width), c(wf_f0, P, j));
+            const vd t = V::div(f0, V::set1(job.srate));
+            vd move_c, off_c, rare_c = zero;
+            moves_at(w.g, w.r0, t, w.width, move_c, off_c, rare_c);
+            w.move = V::blend(capped, move_c, w.move);
+            w.gt = V::blend(capped, off_c, w.gt);
+            w.bt = V::blend(capped, off_c, w.bt);
+            w.rare = V::blend(capped, rare_c, w.rare);
+            // The corners of the capped lanes need their t.
+            if constexpr (ST) V::store(&staged_t[P][slot][(j - 1) * W], V::blend(capped, t, zero));
+            if constexpr (CI) {
+                const corner_parts own = parts_at(w.g, w.r0, t);
+                w.parts.denom = V::blend(capped, own.denom, w.parts.denom);
+                w.parts.sq = V::blend(capped, own.sq, w.parts.sq);
+                w.parts.off = V::blend(capped, own.off, w.parts.off);
+                w.parts.c1 = V::blend(capped, own.c1, w.parts.c1);
             }
+        } else if constexpr (ST) {
+            V::store(&staged_t[P][slot][(j - 1) * W], zero);
         }
     }
 
@@ -1086,6 +1169,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             const t_double *const dirs = &staged_rising[P][0][(j - 1) * W];
             const t_double *const row = rows + P * S + (j - 1) * W;
             std::uint64_t word = hist_turn[P][j];
+            // A stored vector's corners take the rows' parts unless the width capped it.
+            bool frame_ts = SIG;
+            if constexpr (FM) frame_ts = !fm_stored[P][j];
             while (word) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
                 word &= word - 1;
@@ -1112,7 +1198,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     turn = in_out[falling][1];
                     back = in_out[1 - falling][1];
                     k = ptr_corner_parts_at<scalar_pick>(in_out[falling][0], turn, a + b, t);
-                } else if (SIG || t != 0.0) {
+                } else if (frame_ts || t != 0.0) {
                     // The corner's own t.
                     k = ptr_corner_parts_at<scalar_pick>(r[(wf_grad + falling) * kRowStride], turn,
                                                          r[wf_apb * kRowStride], t);
@@ -1127,13 +1213,9 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         }
     }
 
-    // Step s, any group.
+    // Step s, any of two or three groups.
     template <bool MASKED> [[gnu::always_inline]] inline void step_any(motion &m, long s) {
         const long h = s / A;
-        if constexpr (A > 3) {
-            step_group<MASKED>(m, h, static_cast<int>(s - A * h));
-            return;
-        }
         switch (s - A * h) {
         case 0:
             return step<0, MASKED>(m, h);
@@ -1164,32 +1246,61 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         }
     }
 
+    // More than three groups: each group's step h masked only where some voice of it lies
+    // outside the block, before h = its voices - 1 or after frames - 1, since the ramp of the
+    // block's first and last n - 1 steps would mask most of them for nothing.
+    void run_edges(motion &m, long steps) {
+        long full_from[A];
+        long latest = 0;
+        for (int p = 0; p < A; ++p) {
+            const long voices = (n - p + A - 1) / A;
+            full_from[p] = voices > 0 ? voices - 1 : frames;
+            latest = full_from[p] > latest ? full_from[p] : latest;
+        }
+        const auto edge = [&](long s) {
+            const long h = s / A;
+            const int p = static_cast<int>(s - A * h);
+            if (h >= full_from[p] && h <= frames - 1) {
+                step_group<false>(m, h, p);
+            } else {
+                step_group<true>(m, h, p);
+            }
+        };
+        long s = 0;
+        for (; s < steps && (s % A != 0 || s / A < latest); ++s)
+            edge(s);
+        for (long h = s / A; h <= frames - 1 && s + A <= steps; s += A, ++h)
+            step_groups(m, h);
+        for (; s < steps; ++s)
+            edge(s);
+    }
+
     void run() {
         motion m;
         setup(m);
         const long steps = A * (frames - 1) + n;
-        // Every voice is active from step n - 1 to step A (frames - 1).
-        const long steady_from = n - 1 < steps ? n - 1 : steps;
-        const long steady_to =
-            A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
-        long s = 0;
-        for (; s < steady_from; ++s)
-            step_any<true>(m, s);
-        for (; s < steady_to && s % A != 0; ++s)
-            step_any<false>(m, s);
-        for (long h = s / A; s + A <= steady_to; s += A, ++h) {
-            if constexpr (A > 3) {
-                step_groups(m, h);
-            } else {
+        if constexpr (A > 3) {
+            run_edges(m, steps);
+        } else {
+            // Every voice is active from step n - 1 to step A (frames - 1).
+            const long steady_from = n - 1 < steps ? n - 1 : steps;
+            const long steady_to =
+                A * (frames - 1) + 1 > steady_from ? A * (frames - 1) + 1 : steady_from;
+            long s = 0;
+            for (; s < steady_from; ++s)
+                step_any<true>(m, s);
+            for (; s < steady_to && s % A != 0; ++s)
+                step_any<false>(m, s);
+            for (long h = s / A; s + A <= steady_to; s += A, ++h) {
                 step<0, false>(m, h);
                 step<1, false>(m, h);
                 if constexpr (A == 3) step<2, false>(m, h);
             }
+            for (; s < steady_to; ++s)
+                step_any<false>(m, s);
+            for (; s < steps; ++s)
+                step_any<true>(m, s);
         }
-        for (; s < steady_to; ++s)
-            step_any<false>(m, s);
-        for (; s < steps; ++s)
-            step_any<true>(m, s);
         if constexpr ((MODE == 0 || ST) && A > 3) {
             flush_groups();
         } else if constexpr (MODE == 0 || ST) {
