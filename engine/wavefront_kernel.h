@@ -185,6 +185,32 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         return V::load(&rows[f * kWavefrontRowLanes + p * S + (j - 1) * W]);
     }
 
+    // With FM: voice v's lane bits (modulated, read by a sum) and whether its vector may move at
+    // the stored constants or read its input from the rows.
+    void setup_matrix_lane(int v, int p, int j, int l) {
+        const wavefront_matrix &fm = *job.fm;
+        const wavefront_voice &wv = job.voice[v];
+        if (fm.count[v] > 0) fm_lanes[p][j] |= 1 << l;
+        // |1 f| is f unless f is negative; a NaN goes to the floor either way.
+        if (fm.count[v] > 0 || wv.hz || cache.signal[v] || cache.voice[v].f0 < 0.0)
+            fm_stored[p][j] = false;
+        if (wv.hz) fm_rows_f0[p][j] = false;
+        for (int t = 0; t < n; ++t)
+            for (int e = 0; e < fm.count[t]; ++e)
+                if (fm.from[t][e] == v) fm_sources[p][j] |= 1 << l;
+    }
+
+    // With SYM: each vector's stored frequencies and their t before the cap, divided once a block.
+    void setup_stored_t() {
+        for (int p = 0; p < A; ++p) {
+            for (int j = 0; j < NX; ++j) {
+                for (int l = 0; l < W; ++l)
+                    hz_stored[p][j][l] = *hz_at[p][j][l];
+                V::store(t_stored[p][j], free_t(V::load(hz_stored[p][j])));
+            }
+        }
+    }
+
     void setup(motion &m) {
         // Every lane starts as padding; then each voice fills its own lane.
         alignas(32) t_double bl[A][NX][W], rs[A][NX][W], fo[A][NX][W], fr[A][NX][W];
@@ -229,17 +255,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
             out_at[p][j][l] = reinterpret_cast<std::uintptr_t>(wv.out) -
                               static_cast<std::uintptr_t>(k) * sizeof(t_double);
             valid_lanes[p][j] |= 1 << l;
-            if constexpr (FM) {
-                const wavefront_matrix &fm = *job.fm;
-                if (fm.count[v] > 0) fm_lanes[p][j] |= 1 << l;
-                // |1 f| is f unless f is negative; a NaN goes to the floor either way.
-                if (fm.count[v] > 0 || wv.hz || cache.signal[v] || cache.voice[v].f0 < 0.0)
-                    fm_stored[p][j] = false;
-                if (wv.hz) fm_rows_f0[p][j] = false;
-                for (int t = 0; t < n; ++t)
-                    for (int e = 0; e < fm.count[t]; ++e)
-                        if (fm.from[t][e] == v) fm_sources[p][j] |= 1 << l;
-            }
+            if constexpr (FM) setup_matrix_lane(v, p, j, l);
             if constexpr (SIG) {
                 hz_mask[p][j][l] = wv.hz ? -1 : 0;
                 hz_at[p][j][l] = wv.hz ? wv.hz : &cache.voice[v].f0;
@@ -251,15 +267,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                 symm_lanes[p][j][l] = V::mask_value(wv.symm != nullptr);
             }
         }
-        if constexpr (SYM) {
-            for (int p = 0; p < A; ++p) {
-                for (int j = 0; j < NX; ++j) {
-                    for (int l = 0; l < W; ++l)
-                        hz_stored[p][j][l] = *hz_at[p][j][l];
-                    V::store(t_stored[p][j], free_t(V::load(hz_stored[p][j])));
-                }
-            }
-        }
+        if constexpr (SYM) setup_stored_t();
         if constexpr (FM) setup_ring(bl);
         // A lane without a voice writes where lane 0 does, before it, so lane 0's value wins.
         for (int p = 0; p < A; ++p) {
