@@ -706,15 +706,7 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         if constexpr (SIG) {
             // The frequency from the input alone, so that its division need not wait for
             // the balls; a capped lane (the cap depends on the width) divides again.
-            vd t;
-            bool stored_only = false;
-            if constexpr (SYM) stored_only = !hz_lanes[P][j];
-            if (stored_only) {
-                // No lane of the vector has a frequency signal: its inputs and their t are the
-                // block's, divided once. Only a moving symmetry's kernels read the frequencies
-                // per frame without one; in the others the test would only cost.
-                t = capped_t(V::load(hz_stored[P][j]), V::load(t_stored[P][j]), w.width);
-            } else {
+            const auto from_input = [&]() __attribute__((always_inline)) {
                 vd input;
                 if (FM && fm_rows_f0[P][j]) {
                     input = c(wf_f0, P, j);
@@ -725,7 +717,18 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
                     input = modulated<P>(m, j, h, input);
                     w.f0_in = input;
                 }
-                t = frame_t(input, w.width);
+                return frame_t(input, w.width);
+            };
+            vd t;
+            if constexpr (SYM) {
+                // A vector with no frequency signal takes its inputs and their t from the block,
+                // divided once. Only a moving symmetry's kernels read the frequencies per frame
+                // without one; in the others the test would only cost.
+                t = hz_lanes[P][j]
+                        ? from_input()
+                        : capped_t(V::load(hz_stored[P][j]), V::load(t_stored[P][j]), w.width);
+            } else {
+                t = from_input();
             }
             w.t = t;
             if constexpr (SYM) {
