@@ -831,6 +831,55 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         if constexpr (CI) w.corner = corner_at(w.g, w.parts, w.r0, w.pos, w.bound);
     }
 
+    // The lanes of x (its ball, direction and range) that break a premise of the step other than
+    // the limiter's: the least width, a gradient a that is not a number, the ball beyond the
+    // bound it moves to.
+    template <int P>
+    [[gnu::always_inline]] inline vd limiter_premises_broken(const motion &m, int j,
+                                                             const lane_step_of<value_slopes> &x,
+                                                             vd a) const {
+        vd start = x.b0;
+        if constexpr (MODE == 1) {
+            const vd f = m.fold[P][j];
+            const vd match = V::andnot(V::xor_(m.fold_rising[P][j], x.r0), V::ord(f, f));
+            start = V::blend(match, f, x.b0);
+        }
+        return V::or_(V::or_(V::lt(x.width, V::set1(kLeastWidth)), V::neq(a, a)),
+                      V::blend(x.r0, V::lt(x.hi, start), V::lt(start, x.lo)));
+    }
+
+    // The motion of x at the gradient the plain limiter gives a at t, with the slopes the plain
+    // step derives from it; of the lanes of take, those the vector may keep.
+    template <int P>
+    [[gnu::always_inline]] inline vd limited_motion(const motion &m, int j,
+                                                    lane_step_of<value_slopes> &x, vd a, vd t,
+                                                    vd take) const {
+        x.rare = V::zero();
+        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t), x.r0);
+        const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
+        x.move = motion_move<V>(slope, t);
+        x.gt = x.bt = motion_half<V>(slope, t);
+        if constexpr (CI) x.parts = parts_at(x.g, x.r0, t);
+        // A fold runs back at most the other direction's move. Where either move may exceed the
+        // width (the limiter gives 2 below an upper limit of 2), a fold may pass the far bound.
+        const vd most = V::max(x.g.a(), V::xor_(x.g.b(), V::set1(-0.0)));
+        take =
+            V::and_(take, V::le(V::mul(motion_move<V>(most, t), V::set1(kLimiterMargin)), x.width));
+        motion_of<P>(m, j, x);
+        if constexpr (ST && !SYM) take = V::andnot(V::or_(x.u, x.d), take);
+        return take;
+    }
+
+    // With a moving symmetry in mode 1: the taken lanes' limited slopes staged for their corners.
+    template <int P>
+    [[gnu::always_inline]] inline void stage_limited(int slot, int j, vd take,
+                                                     const lane_step_of<value_slopes> &x) {
+        t_double *const a_at = &staged_a[P][slot][(j - 1) * W];
+        t_double *const b_at = &staged_b[P][slot][(j - 1) * W];
+        V::store(a_at, V::blend(take, x.g.a(), V::load(a_at)));
+        V::store(b_at, V::blend(take, x.g.b(), V::load(b_at)));
+    }
+
     // Of the rare lanes of r, those that break no premise but the limiter's, stepped in the
     // vector at the gradient the plain limiter gives them and with the slopes the plain step
     // derives from it: their results into r, and they are rare no more. Mode 1's staged corners
@@ -849,42 +898,14 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
         x.hi = V::load(r.hi);
         x.width = V::sub(x.hi, x.lo);
         const vd a = V::load(r.grad);
-        // The step's other tests: the least width, a gradient that is not a number, the ball
-        // beyond the bound it moves to.
-        vd other = V::or_(V::lt(x.width, V::set1(kLeastWidth)), V::neq(a, a));
-        vd start = x.b0;
-        if constexpr (MODE == 1) {
-            const vd f = m.fold[P][j];
-            const vd match = V::andnot(V::xor_(m.fold_rising[P][j], x.r0), V::ord(f, f));
-            start = V::blend(match, f, x.b0);
-        }
-        other = V::or_(other, V::blend(x.r0, V::lt(x.hi, start), V::lt(start, x.lo)));
         const vd rare = V::load(r.rare);
-        vd take = V::andnot(other, rare);
+        vd take = V::andnot(limiter_premises_broken<P>(m, j, x, a), rare);
         if (!V::movemask(take)) return lanes;
         // With the matrix, the frequency as the step modulated it.
         const vd t = FM ? frame_t(V::load(r.f0_in), x.width) : lane_t<P>(j, h, x.width);
-        x.rare = V::zero();
-        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t), x.r0);
-        const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
-        x.move = motion_move<V>(slope, t);
-        x.gt = x.bt = motion_half<V>(slope, t);
-        if constexpr (CI) x.parts = parts_at(x.g, x.r0, t);
-        // A fold runs back at most the other direction's move. Where either move may exceed the
-        // width (the limiter gives 2 below an upper limit of 2), a fold may pass the far bound.
-        const vd most = V::max(x.g.a(), V::xor_(x.g.b(), V::set1(-0.0)));
-        take =
-            V::and_(take, V::le(V::mul(motion_move<V>(most, t), V::set1(kLimiterMargin)), x.width));
-        motion_of<P>(m, j, x);
-        if constexpr (ST && !SYM) take = V::andnot(V::or_(x.u, x.d), take);
+        take = limited_motion<P>(m, j, x, a, t, take);
         if (!V::movemask(take)) return lanes;
-        if constexpr (ST && SYM) {
-            const int slot = static_cast<int>(count[P] & (K - 1));
-            t_double *const a_at = &staged_a[P][slot][(j - 1) * W];
-            t_double *const b_at = &staged_b[P][slot][(j - 1) * W];
-            V::store(a_at, V::blend(take, x.g.a(), V::load(a_at)));
-            V::store(b_at, V::blend(take, x.g.b(), V::load(b_at)));
-        }
+        if constexpr (ST && SYM) stage_limited<P>(static_cast<int>(count[P] & (K - 1)), j, take, x);
         // In the kernel's corners a taken lane's turn has its corner here.
         if constexpr (CI) x.sample = V::blend(V::or_(x.u, x.d), x.corner, x.sample);
         const auto put = [take](t_double *at, vd value) {
@@ -908,41 +929,18 @@ template <class V, int MODE, int IN, int A, int N0, int N1, int N2> struct kerne
     [[gnu::always_inline]] inline void limit_in_step(const motion &m, int j, long h, int slot,
                                                      lane_step &w) {
         const vd a = w.g.a();
-        vd start = w.b0;
-        if constexpr (MODE == 1) {
-            const vd f = m.fold[P][j];
-            const vd match = V::andnot(V::xor_(m.fold_rising[P][j], w.r0), V::ord(f, f));
-            start = V::blend(match, f, w.b0);
-        }
-        const vd other = V::or_(V::or_(V::lt(w.width, V::set1(kLeastWidth)), V::neq(a, a)),
-                                V::blend(w.r0, V::lt(w.hi, start), V::lt(start, w.lo)));
-        vd take = V::andnot(other, w.rare);
-        if (!V::movemask(take)) return;
-        const vd t = SIG ? w.t : lane_t<P>(j, h, w.width);
         lane_step_of<value_slopes> x;
         x.b0 = w.b0;
         x.r0 = w.r0;
         x.lo = w.lo;
         x.hi = w.hi;
         x.width = w.width;
-        x.rare = V::zero();
-        x.g = slopes_of(bounce_alimit_lanes<V>(a, x.width, t), x.r0);
-        const vd slope = V::blend(x.r0, x.g.a(), x.g.b());
-        x.move = motion_move<V>(slope, t);
-        x.gt = x.bt = motion_half<V>(slope, t);
-        if constexpr (CI) x.parts = parts_at(x.g, x.r0, t);
-        const vd most = V::max(x.g.a(), V::xor_(x.g.b(), V::set1(-0.0)));
-        take =
-            V::and_(take, V::le(V::mul(motion_move<V>(most, t), V::set1(kLimiterMargin)), x.width));
-        motion_of<P>(m, j, x);
-        if constexpr (ST && !SYM) take = V::andnot(V::or_(x.u, x.d), take);
+        vd take = V::andnot(limiter_premises_broken<P>(m, j, x, a), w.rare);
         if (!V::movemask(take)) return;
-        if constexpr (ST && SYM) {
-            t_double *const a_at = &staged_a[P][slot][(j - 1) * W];
-            t_double *const b_at = &staged_b[P][slot][(j - 1) * W];
-            V::store(a_at, V::blend(take, x.g.a(), V::load(a_at)));
-            V::store(b_at, V::blend(take, x.g.b(), V::load(b_at)));
-        }
+        const vd t = SIG ? w.t : lane_t<P>(j, h, w.width);
+        take = limited_motion<P>(m, j, x, a, t, take);
+        if (!V::movemask(take)) return;
+        if constexpr (ST && SYM) stage_limited<P>(slot, j, take, x);
         w.nb = V::blend(take, x.nb, w.nb);
         w.nr = V::blend(take, x.nr, w.nr);
         w.nf = V::blend(take, x.nf, w.nf);
